@@ -1,0 +1,19 @@
+#ifndef ZARVO_MISC_H
+#define ZARVO_MISC_H
+
+#include <iostream>
+
+// Writes a trace message unchanged and hands back the status, so that an operation can report
+// and return in one statement: `return log(1, "- init Game error !\n");`
+template <typename E, typename M> E log(E error, const M& msg) {
+    std::cout << msg;
+    return error;
+}
+
+float pourcent(float maxValue, float value);
+
+// `endRange` is a count, not an upper bound: the result lies in beginRange .. beginRange +
+// endRange - 1.
+int random(int beginRange, int endRange);
+
+#endif

@@ -1,0 +1,18 @@
+#ifndef ZARVO_PLATFORM_H
+#define ZARVO_PLATFORM_H
+
+#include <allegro5/allegro.h>
+
+// The few things the library leaves to each operating system.
+namespace platform {
+
+// Display flags that select the platform's own graphics back end.
+int displayBackendFlags();
+
+// Puts the window in front of all other windows and keeps it there, without moving or resizing
+// it.
+void keepInFront(ALLEGRO_DISPLAY* display);
+
+} // namespace platform
+
+#endif

@@ -1,0 +1,92 @@
+#ifndef ZARVO_WINDOW_H
+#define ZARVO_WINDOW_H
+
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
+
+// The display and the low-resolution back buffer every frame is drawn into. The buffer is shown
+// enlarged by a whole-number factor: in a framed window centred on its monitor, or in a
+// frameless window covering the monitor with the picture centred on black. Each mode keeps its
+// own factor. A factor argument of 0 means the mode's largest; -1 the mode's stored factor.
+class Window {
+public:
+    Window() = default;
+    virtual ~Window() = default;
+
+    // Starts the library with all its subsystems, creates the display, the buffer and the font,
+    // and places the window on monitor 0. 0 on success, 1 after printing what failed.
+    int init(const char* name, int screenW, int screenH, int scaleWin, int scaleFull,
+             bool fullScreen);
+    int done();
+    void beginRender();
+    void endRender();
+
+    void toggleFullScreen(int scale);
+    void switchMonitor(int scale);
+    void setMonitor(int monitor, int scale);
+    void setScale(int scale);
+    void setWindow(ALLEGRO_DISPLAY* display, int adapter, bool isFullScreen, int scale);
+    void setViewAtCenter(int scale);
+    int getMaxScale();
+    void pollMonitor(int adapter);
+
+    bool isFullScreen() const { return _isFullScreen; }
+    ALLEGRO_DISPLAY* display() { return _windowDisplay; }
+    ALLEGRO_BITMAP* buffer() { return _windowBuffer; }
+    int screenW() const { return _screenW; }
+    int screenH() const { return _screenH; }
+    int centerX() const { return _screenW / 2; }
+    int centerY() const { return _screenH / 2; }
+    int scaleWin() const { return _scaleWin; }
+    int scaleFull() const { return _scaleFull; }
+    int viewX() const { return _viewX; }
+    int viewY() const { return _viewY; }
+    int viewW() const { return _viewW; }
+    int viewH() const { return _viewH; }
+    // The monitor holding the window's top-left corner; 0, and no change, when none does.
+    int currentMonitor(ALLEGRO_DISPLAY* display);
+    int currentMonitor() const { return _currentMonitor; }
+    int currentMonitorX() const { return _currentMonitorX; }
+    int currentMonitorY() const { return _currentMonitorY; }
+    int currentMonitorW() const { return _currentMonitorW; }
+    int currentMonitorH() const { return _currentMonitorH; }
+    // Converts a mouse position in display pixels into buffer pixels, clamped to the buffer.
+    void pollMouse(ALLEGRO_MOUSE_STATE* mouseState);
+    int xMouse() const { return static_cast<int>(_xMouse); }
+    int yMouse() const { return static_cast<int>(_yMouse); }
+    void setMousePos(int x, int y);
+    void drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color);
+    void showVideoAdapters();
+    ALLEGRO_FONT* font() { return _font; }
+    int x() const { return _x; }
+    int y() const { return _y; }
+
+protected:
+    const char* _name = nullptr;
+    int _screenW = 0;
+    int _screenH = 0;
+    int _scaleWin = 0;
+    int _x = 0;
+    int _y = 0;
+    int _scaleFull = 0;
+    int _viewW = 0;
+    int _viewH = 0;
+    int _viewX = 0;
+    int _viewY = 0;
+    int _currentMonitor = 0;
+    int _currentMonitorX = 0;
+    int _currentMonitorY = 0;
+    int _currentMonitorW = 0;
+    int _currentMonitorH = 0;
+    bool _isFullScreen = false;
+    bool _isMaxScale = false;
+    float _xMouse = 0;
+    float _yMouse = 0;
+
+private:
+    ALLEGRO_DISPLAY* _windowDisplay = nullptr;
+    ALLEGRO_BITMAP* _windowBuffer = nullptr;
+    ALLEGRO_FONT* _font = nullptr;
+};
+
+#endif

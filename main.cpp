@@ -1,0 +1,9 @@
+#include "Game.h"
+#include "Misc.h"
+
+int main() {
+    Game game;
+    // A failed start or shutdown must not be reported as success.
+    const int status = game.run();
+    return log(status, "- Program terminated OK !\n");
+}

@@ -1,0 +1,168 @@
+#include "Controller.h"
+
+#include "Misc.h"
+
+#include <cmath>
+
+const std::vector<std::string> SNESButtonDico = {
+    "PAD_UNDEFINED", "PAD_START", "PAD_SELECT", "PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT",
+    "PAD_A",         "PAD_B",     "PAD_X",      "PAD_Y",  "PAD_L",    "PAD_R",    "MAX_BUTTONS"};
+
+float axisReading(const ALLEGRO_JOYSTICK_STATE& state, int stick, int axis) {
+    const float reading = state.stick[stick].axis[axis];
+    return std::fabs(reading) < CENTRED_AXIS_LIMIT ? 0.0f : reading;
+}
+
+std::string getSNESButtonDico(unsigned int id) {
+    return id <= PAD_R ? SNESButtonDico[id] : SNESButtonDico[PAD_UNDEFINED];
+}
+
+Button::Button(int id, int idKey, int idJoy, int idStick, int idAxis, float idDirection,
+               int idButton)
+    : _id(id), _idKey(idKey), _idJoy(idJoy), _idStick(idStick), _idAxis(idAxis),
+      _idDirection(idDirection), _idButton(idButton), _isPressed(false) {}
+
+Controller::Controller() {
+    for (int i = PAD_START; i <= PAD_R; ++i)
+        _arrayButton[i] = std::make_shared<Button>(i, 0, 0, 0, 0, 0.0f, -1);
+    for (int i = 0; i < al_get_num_joysticks() && i < MAX_JOYSTICK; ++i)
+        _arrayJoystick[i] = al_get_joystick(i);
+    log(0, "+++ Controller \n ");
+}
+
+Controller::~Controller() {
+    log(0, "--- Controller \n ");
+    for (int i = MAX_BUTTONS - 1; i >= 0; --i)
+        _arrayButton[i].reset();
+}
+
+void Controller::showController() {
+    log(0, "*** show Controller *** \n");
+    for (int i = PAD_START; i <= PAD_R; ++i) {
+        const Button* button = _arrayButton[i].get();
+        if (!button || button->_id == 0)
+            continue;
+        std::cout << " id = " << button->_id << " :: "
+                  << " > " << getSNESButtonDico(button->_id) << " = " << button->_idKey << " "
+                  << button->_idJoy << " " << button->_idStick << " " << button->_idAxis << " "
+                  << button->_idDirection << " " << button->_idButton << "\n";
+    }
+}
+
+void Controller::addButton(int id, int idKey, int idJoy, int id_stick, int idAxis,
+                           float idDirection, int idButton) {
+    _arrayButton[id] =
+        std::make_shared<Button>(id, idKey, idJoy, id_stick, idAxis, idDirection, idButton);
+}
+
+void Controller::addButton(int id, std::shared_ptr<Button> button) {
+    _arrayButton[id] = std::move(button);
+}
+
+void Controller::setButton(int id, bool pressed) {
+    if (_arrayButton[id])
+        _arrayButton[id]->_isPressed = pressed;
+}
+
+// A latched press, then a mapped key, both reported as 1 by either query.
+static bool latchedOrKey(Button& button, Controller& controller) {
+    if (button._isPressed) {
+        button._isPressed = false;
+        return true;
+    }
+    return controller.getKey(button._idKey);
+}
+
+static bool stickPressed(const Button& button, float reading) {
+    return (button._idDirection > 0 && reading > 0) || (button._idDirection < 0 && reading < 0);
+}
+
+int Controller::getButton(int id) {
+    Button* button = _arrayButton[id].get();
+    if (!button)
+        return 0;
+    if (latchedOrKey(*button, *this))
+        return 1;
+    if (al_get_num_joysticks() <= 0)
+        return 0;
+    if (button->_idJoy < 0 || button->_idJoy >= MAX_JOYSTICK || !_arrayJoystick[button->_idJoy])
+        return 0;
+    al_get_joystick_state(_arrayJoystick[button->_idJoy], &_joyState);
+    if (button->_idButton >= 0 && _joyState.button[button->_idButton] != 0)
+        return 1;
+    return stickPressed(*button, axisReading(_joyState, button->_idStick, button->_idAxis)) ? 1 : 0;
+}
+
+int Controller::getButton(int id, ALLEGRO_KEYBOARD_STATE* /*keyState: the key is read afresh*/,
+                          ALLEGRO_JOYSTICK_STATE* joyState) {
+    Button* button = _arrayButton[id].get();
+    if (!button)
+        return 0;
+    if (latchedOrKey(*button, *this))
+        return 1;
+    if (button->_idButton >= 0 && joyState->button[button->_idButton] != 0)
+        return 2;
+    const float reading = axisReading(*joyState, button->_idStick, button->_idAxis);
+    if (!stickPressed(*button, reading))
+        return 0;
+    return reading > 0 ? 3 : 4;
+}
+
+bool Controller::getKey(int keyCode) {
+    al_get_keyboard_state(&_keyState);
+    return al_key_down(&_keyState, keyCode);
+}
+
+void Controller::pollJoystick() {
+    for (int i = 0; i < al_get_num_joysticks() && i < MAX_JOYSTICK; ++i)
+        if (_arrayJoystick[i])
+            al_get_joystick_state(_arrayJoystick[i], &_joyState);
+}
+
+int scanKey() {
+    ALLEGRO_KEYBOARD_STATE keyState;
+    for (int code = 0; code < ALLEGRO_KEY_MAX; ++code) {
+        al_get_keyboard_state(&keyState);
+        if (al_key_down(&keyState, code))
+            return code;
+    }
+    return 0;
+}
+
+std::shared_ptr<Button> getButton(int id) {
+    if (const int key = scanKey())
+        return std::make_shared<Button>(id, key, 0, 0, 0, 0.0f, -1);
+    for (int i = 0; i < al_get_num_joysticks(); ++i) {
+        ALLEGRO_JOYSTICK* joystick = al_get_joystick(i);
+        ALLEGRO_JOYSTICK_STATE state;
+        al_get_joystick_state(joystick, &state);
+        for (int b = 0; b < al_get_joystick_num_buttons(joystick); ++b)
+            if (state.button[b] != 0)
+                return std::make_shared<Button>(id, 0, i, 0, 0, 0.0f, b);
+        for (int s = 0; s < al_get_joystick_num_sticks(joystick); ++s)
+            for (int a = 0; a < al_get_joystick_num_axes(joystick, s); ++a)
+                if (const float reading = axisReading(state, s, a); reading != 0.0f)
+                    return std::make_shared<Button>(id, 0, i, s, a, reading, -1);
+    }
+    return nullptr;
+}
+
+void showGamePadInfo(int index) {
+    const char* dashes = "-------------------------------------\n";
+    ALLEGRO_JOYSTICK* joystick = al_get_joystick(index);
+    const int numSticks = al_get_joystick_num_sticks(joystick);
+    const int numButtons = al_get_joystick_num_buttons(joystick);
+    std::cout << dashes << "- GamePad : " << index << " \n" << dashes;
+    std::cout << "- Num Stick   = " << numSticks << " \n";
+    std::cout << "- Num Buttons = " << numButtons << " \n";
+    for (int b = 0; b < numButtons; ++b)
+        std::cout << " Button [ " << b << "] = " << al_get_joystick_button_name(joystick, b)
+                  << " \n";
+    for (int s = 0; s < numSticks; ++s) {
+        std::cout << " Stick [ " << s << "] = " << al_get_joystick_stick_name(joystick, s) << " \n";
+        for (int a = 0; a < al_get_joystick_num_axes(joystick, s); ++a)
+            std::cout << " Axis [ " << s << "] = " << al_get_joystick_axis_name(joystick, s, a)
+                      << " \n";
+    }
+    std::cout << dashes;
+}

@@ -1,0 +1,314 @@
+#include "Game.h"
+
+#include "Misc.h"
+
+#include <allegro5/allegro_primitives.h>
+
+namespace {
+
+const char* const SETTINGS_FILE = "data/config.json";
+const char* const FONT_FILE = "data/Vedra.ttf";
+const char* const CURSOR_FILE = "data/mouse_cursor.png";
+
+// The settings must hold positive whole numbers under these keys: the buffer size, and the
+// grid spacing the renderer reads every frame.
+const char* const POSITIVE_SETTINGS[] = {"width", "height", "gridW", "gridH"};
+
+// Direction graphs record 80 for a pressed direction and 20 otherwise.
+const float PRESSED = pourcent(10, 8);
+const float RELEASED = pourcent(10, 2);
+
+// The keys that press the direction buttons of each player's pad.
+const struct {
+    int key;
+    unsigned int player;
+    SNESButton button;
+} KEYBOARD_PADS[] = {
+    {ALLEGRO_KEY_Z, 0, PAD_UP},      {ALLEGRO_KEY_S, 0, PAD_DOWN},
+    {ALLEGRO_KEY_Q, 0, PAD_LEFT},    {ALLEGRO_KEY_D, 0, PAD_RIGHT},
+    {ALLEGRO_KEY_UP, 1, PAD_UP},     {ALLEGRO_KEY_DOWN, 1, PAD_DOWN},
+    {ALLEGRO_KEY_LEFT, 1, PAD_LEFT}, {ALLEGRO_KEY_RIGHT, 1, PAD_RIGHT},
+};
+
+int startUpError(const std::string& problem) {
+    return log(1, "- " + problem + " !\n");
+}
+
+} // namespace
+
+EntityPlayer::EntityPlayer(int id, std::string name, float x, float y)
+    : _id(id), _name(std::move(name)), _x(x), _y(y), _up(false), _down(false), _left(false),
+      _right(false) {}
+
+void EntityPlayer::update() {
+    _up = _down = _left = _right = false;
+}
+
+void EntityPlayer::setPos(float x, float y) {
+    _x = x;
+    _y = y;
+}
+
+void EntityPlayer::render(std::shared_ptr<Window> window) {
+    const auto lamp = [](bool lit) { return lit ? al_map_rgb(255, 0, 0) : al_map_rgb(0, 0, 0); };
+    al_draw_filled_ellipse(_x, _y, 48, 24, al_map_rgba(40, 40, 20, 150));
+    al_draw_ellipse(_x, _y, 48, 24, al_map_rgb(100, 210, 20), 1);
+    al_draw_textf(window->font(), al_map_rgb(200, 150, 80), _x, _y - 8, -1, "%i : %s", _id,
+                  _name.c_str());
+    al_draw_filled_circle(_x, _y - 24, 4, lamp(_up));
+    al_draw_filled_circle(_x, _y + 24, 4, lamp(_down));
+    al_draw_filled_circle(_x - 48, _y, 4, lamp(_left));
+    al_draw_filled_circle(_x + 48, _y, 4, lamp(_right));
+}
+
+Graph::Graph(const char* name, float x, float y, float width, float height, float zoomX,
+             ALLEGRO_COLOR color)
+    : _name(name), _x(x), _y(y), _width(width), _height(height), _zoomX(zoomX), _color(color) {}
+
+void Graph::addValue(float value) {
+    if (_deqValue.size() * _zoomX >= _width)
+        _deqValue.pop_back();
+    _deqValue.push_front(pourcent(_height, value));
+}
+
+void Graph::set(float x, float y, float width, float height) {
+    _x = x;
+    _y = y;
+    _width = width;
+    _height = height;
+}
+
+void Graph::update() {}
+
+void Graph::render(std::shared_ptr<Window> window) {
+    al_draw_filled_rectangle(_x, _y, _x + _width, _y + _height, al_map_rgba(10, 20, 20, 50));
+    al_draw_rectangle(_x + 0.5f, _y + 0.5f - 2, _x + 0.5f + _width, _y + 0.5f + _height + 1,
+                      al_map_rgba(10, 10, 0, 250), 0);
+    const float bottom = _y + _height;
+    float lastValue = 0;
+    int time = 0;
+    for (float value : _deqValue) {
+        if (time > 0)
+            al_draw_line(_x + time * _zoomX, bottom - lastValue, _x + (time + 1) * _zoomX,
+                         bottom - value, _color, 0);
+        ++time;
+        lastValue = value;
+    }
+    const float newest = _deqValue.empty() ? 0 : _deqValue.front();
+    al_draw_textf(window->font(), _color, _x + 2, bottom - newest, 0, "%s", _name);
+}
+
+int Game::loadSettings() {
+    try {
+        _config = _data.loadJsonFile(SETTINGS_FILE);
+        _isFullScreen = _config.at("fullscreen").get<bool>();
+        _screenW = _config.at("width").get<int>();
+        _screenH = _config.at("height").get<int>();
+        _scaleWin = _config.at("scaleWin").get<int>();
+        _scaleFull = _config.at("scaleFull").get<int>();
+        for (const char* key : POSITIVE_SETTINGS)
+            if (_config.at(key).get<int>() <= 0)
+                return startUpError(std::string("Bad settings in ") + SETTINGS_FILE + " : \"" +
+                                    key + "\" must be a positive whole number");
+    } catch (const json::exception& error) {
+        return startUpError(std::string("Bad settings in ") + SETTINGS_FILE + " : " + error.what());
+    }
+    return 0;
+}
+
+int Game::init() {
+    if (loadSettings() != 0)
+        return 1;
+    _keyFull = false;
+    if (_window->init("--- ZarvoEngine v1.2 ---", _screenW, _screenH, _scaleWin, _scaleFull,
+                      _isFullScreen) != 0)
+        return 1;
+    al_hide_mouse_cursor(_window->display());
+    _mainFont = al_load_font(FONT_FILE, 8, 0);
+    if (!_mainFont)
+        return startUpError(std::string("Unable to load the font ") + FONT_FILE);
+    _mouseCursor = al_load_bitmap(CURSOR_FILE);
+    if (!_mouseCursor)
+        return startUpError(std::string("Unable to load the cursor image ") + CURSOR_FILE);
+    setFramerate(60);
+
+    _manPlayer.add(new Player("Zarvo"));
+    _manPlayer.add(new Player("Orkanvale"));
+    std::cout << "Num of Joystick : " << al_get_num_joysticks() << "\n";
+    _manPlayer.getPlayer(0)->getController()->showController();
+
+    const float cX = _window->centerX();
+    const float cY = _window->centerY();
+    _vecEntityPlayer.emplace_back(0, "GamePad", cX, cY);
+    _vecEntityPlayer.emplace_back(1, "Keyboard", cX, cY);
+
+    // Player 0 steers with the d-pad, stick 2 of joystick 0: axis 1 vertical, axis 0 horizontal.
+    Controller* pad = _manPlayer.getPlayer(0)->getController();
+    pad->addButton(PAD_UP, 0, 0, 2, 1, -1.0f, -1);
+    pad->addButton(PAD_DOWN, 0, 0, 2, 1, +1.0f, -1);
+    pad->addButton(PAD_LEFT, 0, 0, 2, 0, -1.0f, -1);
+    pad->addButton(PAD_RIGHT, 0, 0, 2, 0, +1.0f, -1);
+
+    _turbo = false;
+    _redraw = false;
+    _prevTime = _restTime = _currentTime = 0.0f;
+
+    const ALLEGRO_COLOR colKey = al_map_rgb(250, 250, 0);
+    const ALLEGRO_COLOR colJoy = al_map_rgb(0, 250, 250);
+    _vecGraph.emplace_back("GamePad X", 10, 250, 480, 100, 2, colJoy);
+    _vecGraph.emplace_back("GamePad Y", 10, 250, 480, 100, 2, colJoy);
+    _vecGraph.emplace_back("Keyboard X", 10, 250, 480, 100, 2, colKey);
+    _vecGraph.emplace_back("Keyboard Y", 10, 250, 480, 100, 2, colKey);
+    _vecGraph.emplace_back("G UP", 10, 10, 480, 100, 1, colJoy);
+    _vecGraph.emplace_back("K UP", 10, 130, 480, 100, 1, colKey);
+    _vecGraph.emplace_back("G DOWN", 10, 10, 480, 100, 1, colJoy);
+    _vecGraph.emplace_back("K DOWN", 10, 130, 480, 100, 1, colKey);
+    _vecGraph.emplace_back("G LEFT", 10, 10, 480, 100, 1, colJoy);
+    _vecGraph.emplace_back("K LEFT", 10, 130, 480, 100, 1, colKey);
+    _vecGraph.emplace_back("G RIGHT", 10, 10, 480, 100, 1, colJoy);
+    _vecGraph.emplace_back("K RIGHT", 10, 130, 480, 100, 1, colKey);
+
+    return log(0, "- init Game OK !\n");
+}
+
+int Game::done() {
+    _vecEntityPlayer.clear();
+    _vecGraph.clear();
+    al_destroy_font(_mainFont);
+    al_destroy_bitmap(_mouseCursor);
+    return log(0, "- done Game OK !\n");
+}
+
+void Game::update() {
+    al_get_mouse_state(&_mouseState);
+    _window->pollMouse(&_mouseState);
+    al_wait_for_event(_eventQueue, &_event);
+
+    if (_input.getKey(ALLEGRO_KEY_ESCAPE))
+        _quit = true;
+    // Space and Tab act once per press, however long they are held.
+    const auto onPress = [this](int key, bool& held) {
+        const bool down = _input.getKey(key);
+        const bool pressed = down && !held;
+        held = down;
+        return pressed;
+    };
+    if (onPress(ALLEGRO_KEY_SPACE, _keyFull))
+        _window->toggleFullScreen(-1);
+    if (onPress(ALLEGRO_KEY_TAB, _keySwitch))
+        _window->switchMonitor(-1);
+    for (int scale = 0; scale <= 4; ++scale)
+        if (_input.getKey(ALLEGRO_KEY_PAD_0 + scale))
+            _window->setScale(scale);
+
+    if (_mouseState.buttons & 2) {
+        log(0, "*-------------------------*\n");
+        log(0, "*--- ASSIGN CONTROLLER ---*\n");
+        log(0, "*-------------------------*\n");
+        for (unsigned int i = 0; i < _vecEntityPlayer.size(); ++i)
+            for (int button : {PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT})
+                assignButton(_manPlayer, i, button,
+                             [this, i, button](int, int) { runAssignButton(i, button); });
+    }
+    if (_mouseState.buttons & 1)
+        _manPlayer.getPlayer(0)->getController()->showController();
+
+    for (const auto& pad : KEYBOARD_PADS)
+        if (_input.getKey(pad.key))
+            _manPlayer.getPlayer(pad.player)->getController()->setButton(pad.button, true);
+
+    for (EntityPlayer& marker : _vecEntityPlayer)
+        marker.update();
+    for (unsigned int i = 0; i < _vecEntityPlayer.size(); ++i)
+        moveMarker(i);
+
+    pollFramerate();
+
+    _vecGraph[0].addValue(pourcent(_screenH, _vecEntityPlayer[0]._y));
+    _vecGraph[1].addValue(pourcent(_screenW, _vecEntityPlayer[0]._x));
+    _vecGraph[2].addValue(pourcent(_screenH, _vecEntityPlayer[1]._y));
+    _vecGraph[3].addValue(pourcent(_screenW, _vecEntityPlayer[1]._x));
+}
+
+// Moves marker i one pixel per direction pressed on player i's pad, inside the buffer (both
+// ends included), and records each direction in the player's direction graphs.
+void Game::moveMarker(unsigned int i) {
+    const float speed = 1.0f;
+    Controller* pad = _manPlayer.getPlayer(i)->getController();
+    EntityPlayer& marker = _vecEntityPlayer[i];
+    pad->pollJoystick();
+
+    const bool up = pad->getButton(PAD_UP);
+    if (up) {
+        if (marker._y > 0)
+            marker._y -= speed;
+        marker._up = true;
+    }
+    _vecGraph[4 + i].addValue(up ? PRESSED : RELEASED);
+
+    const bool down = pad->getButton(PAD_DOWN);
+    if (down) {
+        if (marker._y < _window->screenH())
+            marker._y += speed;
+        marker._down = true;
+    }
+    _vecGraph[6 + i].addValue(down ? PRESSED : RELEASED);
+
+    const bool left = pad->getButton(PAD_LEFT);
+    if (left) {
+        if (marker._x > 0)
+            marker._x -= speed;
+        marker._left = true;
+    }
+    _vecGraph[8 + i].addValue(left ? PRESSED : RELEASED);
+
+    const bool right = pad->getButton(PAD_RIGHT);
+    if (right) {
+        if (marker._x < _window->screenW())
+            marker._x += speed;
+        marker._right = true;
+    }
+    _vecGraph[10 + i].addValue(right ? PRESSED : RELEASED);
+}
+
+void Game::render() {
+    _window->beginRender();
+    al_clear_to_color(al_map_rgb(25, 70, 80));
+    _window->drawGrid(_config.at("gridW").get<int>(), _config.at("gridH").get<int>(),
+                      al_map_rgba(30, 40, 50, 50));
+    for (Graph& graph : _vecGraph)
+        graph.render(_window);
+
+    float prevX = _vecEntityPlayer[0]._x;
+    float prevY = _vecEntityPlayer[0]._y;
+    for (const EntityPlayer& marker : _vecEntityPlayer) {
+        al_draw_line(prevX, prevY, marker._x, marker._y, al_map_rgba(250, 10, 10, 25), 1);
+        prevX = marker._x;
+        prevY = marker._y;
+    }
+    al_draw_line(prevX, prevY, _vecEntityPlayer[0]._x, _vecEntityPlayer[0]._y,
+                 al_map_rgba(250, 10, 100, 25), 1);
+    for (EntityPlayer& marker : _vecEntityPlayer)
+        marker.render(_window);
+
+    al_draw_textf(_mainFont, al_map_rgb(205, 200, 200), _screenW - 64, 2, 0, "FPS: %i",
+                  getFramerate());
+    const ALLEGRO_COLOR crosshair = al_map_rgba(55, 125, 100, 25);
+    const float mouseX = _window->xMouse();
+    const float mouseY = _window->yMouse();
+    al_draw_line(0, mouseY + 0.5f, _screenW, mouseY + 0.5f, crosshair, 0);
+    al_draw_line(mouseX + 0.5f, 0, mouseX + 0.5f, _screenH, crosshair, 0);
+    al_draw_bitmap(_mouseCursor, mouseX, mouseY, 0);
+    _window->endRender();
+}
+
+void Game::runAssignButton(int player, int id) {
+    _window->beginRender();
+    al_clear_to_color(al_map_rgb(0, 20, 40));
+    const ALLEGRO_COLOR color = al_map_rgb(200, 100, 80);
+    al_draw_textf(_window->font(), color, _window->centerX(), _window->centerY() - 20, -1,
+                  "PLAYER : %s", _manPlayer.getPlayer(player)->getName().c_str());
+    al_draw_textf(_window->font(), color, _window->centerX(), _window->centerY(), -1,
+                  "ASSIGN BUTTON : %s", SNESButtonDico[id].c_str());
+    _window->endRender();
+}

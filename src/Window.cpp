@@ -1,0 +1,244 @@
+#include "Window.h"
+
+#include "Misc.h"
+#include "Platform.h"
+
+#include <allegro5/allegro_acodec.h>
+#include <allegro5/allegro_audio.h>
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+
+#include <algorithm>
+
+namespace {
+
+struct StartUpStep {
+    bool (*start)();
+    const char* failure;
+};
+
+const StartUpStep START_UP_STEPS[] = {
+    {[] { return al_init(); }, "failed to initialize allegro!\n"},
+    {al_install_audio, "- Unable to install Audio ! \n"},
+    {al_install_keyboard, "- Unable to install Keyboard ! \n"},
+    {al_install_mouse, "- Unable to install Mouse ! \n"},
+    {al_install_joystick, "- Unable to install Joystick ! \n"},
+    {al_init_primitives_addon, "- Unable to init Primitives Addon ! \n"},
+    {al_init_image_addon, "- Unable to init Image Addon ! \n"},
+    {al_init_font_addon, "- Unable to init Font Addon ! \n"},
+    {al_init_ttf_addon, "- Unable to init TTF Addon ! \n"},
+    {al_init_acodec_addon, "- Unable to init ACODEC Addon ! \n"},
+    {[] { return al_reserve_samples(32); }, "- Unable to reserve samples"},
+};
+
+const char* const FONT_FILE = "data/Vedra.ttf";
+
+// A factor below 1 cannot be shown (a zero-sized view, a division by zero in the mouse
+// mapping): it arises from a monitor too small for the buffer or a negative setting.
+int showable(int scale) {
+    return std::max(scale, 1);
+}
+
+} // namespace
+
+int Window::init(const char* name, int screenW, int screenH, int scaleWin, int scaleFull,
+                 bool fullScreen) {
+    _name = name;
+    _screenW = screenW;
+    _screenH = screenH;
+    _scaleWin = scaleWin;
+    _scaleFull = scaleFull;
+    _isMaxScale = false;
+    _isFullScreen = fullScreen;
+    _currentMonitor = 0;
+
+    for (const StartUpStep& step : START_UP_STEPS)
+        if (!step.start())
+            return log(1, step.failure);
+
+    al_set_new_display_option(ALLEGRO_VSYNC, 2, ALLEGRO_SUGGEST);
+    al_set_new_display_flags(platform::displayBackendFlags());
+    _windowDisplay =
+        al_create_display(_screenW * showable(_scaleWin), _screenH * showable(_scaleWin));
+    if (!_windowDisplay)
+        return log(1, "- Unable to create the display ! \n");
+    _windowBuffer = al_create_bitmap(_screenW, _screenH);
+    if (!_windowBuffer)
+        return log(1, "- Unable to create the back buffer ! \n");
+    pollMonitor(_currentMonitor);
+    setWindow(_windowDisplay, _currentMonitor, _isFullScreen, _isFullScreen ? scaleFull : scaleWin);
+    _font = al_load_font(FONT_FILE, 8, 0);
+    if (!_font)
+        return log(1, std::string("- Unable to load the font ") + FONT_FILE + " ! \n");
+    return log(0, "- init Window OK !\n");
+}
+
+int Window::done() {
+    if (_font)
+        al_destroy_font(_font);
+    if (_windowBuffer)
+        al_destroy_bitmap(_windowBuffer);
+    if (_windowDisplay)
+        al_destroy_display(_windowDisplay);
+    return log(0, "- done Window OK \n");
+}
+
+void Window::beginRender() {
+    al_set_target_bitmap(_windowBuffer);
+    al_get_window_position(_windowDisplay, &_x, &_y);
+}
+
+void Window::endRender() {
+    al_set_target_backbuffer(_windowDisplay);
+    al_clear_to_color(al_map_rgb(0, 0, 0));
+    if (_isFullScreen)
+        al_draw_scaled_bitmap(_windowBuffer, 0, 0, _screenW, _screenH, _viewX, _viewY, _viewW,
+                              _viewH, 0);
+    else
+        al_draw_scaled_bitmap(_windowBuffer, 0, 0, _screenW, _screenH, 0, 0, _screenW * _scaleWin,
+                              _screenH * _scaleWin, 0);
+    al_flip_display();
+}
+
+void Window::toggleFullScreen(int scale) {
+    _isFullScreen = !_isFullScreen;
+    setScale(scale);
+}
+
+void Window::switchMonitor(int scale) {
+    _currentMonitor += 1;
+    if (_currentMonitor >= al_get_num_video_adapters())
+        _currentMonitor = 0;
+    setMonitor(_currentMonitor, scale);
+}
+
+void Window::setMonitor(int monitor, int /*scale: derived from the mode's stored factor*/) {
+    const int maxScale = getMaxScale();
+    _isMaxScale = _isFullScreen ? _scaleFull == maxScale : _scaleWin == maxScale - 1;
+
+    _currentMonitor = monitor;
+    pollMonitor(monitor);
+    const int newMax = getMaxScale();
+    int scale;
+    if (_isFullScreen)
+        scale = (_scaleFull > newMax || _isMaxScale || _scaleFull == 0) ? newMax : _scaleFull;
+    else
+        scale = (_scaleWin >= newMax || _isMaxScale || _scaleWin == 0) ? newMax - 1 : _scaleWin;
+    setWindow(_windowDisplay, _currentMonitor, _isFullScreen, scale);
+}
+
+void Window::setScale(int scale) {
+    pollMonitor(_currentMonitor);
+    const int maxScale = getMaxScale();
+    if (_isFullScreen) {
+        if (scale == 0 || scale > maxScale)
+            scale = maxScale;
+        if (scale == -1)
+            scale = std::min(_scaleFull, maxScale);
+    } else {
+        if (scale == 0 || scale >= maxScale)
+            scale = maxScale - 1;
+        if (scale == -1)
+            scale = _scaleWin < maxScale ? _scaleWin : maxScale - 1;
+    }
+    setWindow(_windowDisplay, currentMonitor(_windowDisplay), _isFullScreen, scale);
+}
+
+void Window::setWindow(ALLEGRO_DISPLAY* display, int adapter, bool isFullScreen, int scale) {
+    _isFullScreen = isFullScreen;
+    _currentMonitor = adapter;
+    if (_isFullScreen) {
+        al_set_display_flag(_windowDisplay, ALLEGRO_FRAMELESS, true);
+        pollMonitor(adapter);
+        _scaleFull = showable(scale == 0 ? getMaxScale() : scale);
+        setViewAtCenter(_scaleFull);
+        al_set_window_position(display, _currentMonitorX, _currentMonitorY);
+        al_resize_display(display, _currentMonitorW, _currentMonitorH);
+        platform::keepInFront(_windowDisplay);
+    } else {
+        al_set_display_flag(_windowDisplay, ALLEGRO_FRAMELESS, false);
+        pollMonitor(adapter);
+        _scaleWin = showable(scale == 0 ? getMaxScale() - 1 : scale);
+        setViewAtCenter(_scaleWin);
+        al_set_window_position(display, _currentMonitorX + _viewX, _currentMonitorY + _viewY);
+        al_resize_display(_windowDisplay, _screenW * _scaleWin, _screenH * _scaleWin);
+    }
+}
+
+void Window::setViewAtCenter(int scale) {
+    _viewW = _screenW * scale;
+    _viewH = _screenH * scale;
+    _viewX = (_currentMonitorW - _viewW) / 2;
+    _viewY = (_currentMonitorH - _viewH) / 2;
+}
+
+int Window::getMaxScale() {
+    const int ratioX = _currentMonitorW / _screenW;
+    const int ratioY = _currentMonitorH / _screenH;
+    return std::min(ratioX, ratioY);
+}
+
+void Window::pollMonitor(int adapter) {
+    ALLEGRO_MONITOR_INFO info{};
+    al_get_monitor_info(adapter, &info);
+    _currentMonitorX = info.x1;
+    _currentMonitorY = info.y1;
+    _currentMonitorW = info.x2 - info.x1;
+    _currentMonitorH = info.y2 - info.y1;
+}
+
+int Window::currentMonitor(ALLEGRO_DISPLAY* display) {
+    for (int i = 0; i < al_get_num_video_adapters(); ++i) {
+        ALLEGRO_MONITOR_INFO info;
+        al_get_monitor_info(i, &info);
+        int xWin = 0, yWin = 0;
+        al_get_window_position(display, &xWin, &yWin);
+        if (info.x1 <= xWin && xWin < info.x2 && info.y1 <= yWin && yWin < info.y2) {
+            _currentMonitor = i;
+            return i;
+        }
+    }
+    return 0;
+}
+
+void Window::pollMouse(ALLEGRO_MOUSE_STATE* mouseState) {
+    if (_isFullScreen) {
+        _xMouse = (mouseState->x - _viewX) / _scaleFull;
+        _yMouse = (mouseState->y - _viewY) / _scaleFull;
+    } else {
+        _xMouse = mouseState->x / _scaleWin;
+        _yMouse = mouseState->y / _scaleWin;
+    }
+    _xMouse = std::clamp(_xMouse, 0.0f, static_cast<float>(_screenW - 1));
+    _yMouse = std::clamp(_yMouse, 0.0f, static_cast<float>(_screenH - 1));
+}
+
+void Window::setMousePos(int x, int y) {
+    al_set_mouse_xy(_windowDisplay, x, y);
+}
+
+void Window::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
+    if (sizeX <= 0 || sizeY <= 0)
+        return;
+    for (int i = 0; i < _screenW / sizeX; ++i) {
+        const float x = i * sizeX + 0.5f;
+        al_draw_line(x, 0.5f, x, _screenH + 0.5f, color, 0);
+    }
+    for (int i = 0; i <= _screenH / sizeY; ++i) {
+        const float y = i * sizeY + 0.5f;
+        al_draw_line(0.5f, y, _screenW + 0.5f, y, color, 0);
+    }
+}
+
+void Window::showVideoAdapters() {
+    for (int i = 0; i < al_get_num_video_adapters(); ++i) {
+        ALLEGRO_MONITOR_INFO info;
+        al_get_monitor_info(i, &info);
+        std::cout << "- Adapter : " << i << "\n"
+                  << "- pos X   : " << info.x1 << "\n"
+                  << "- pos Y   : " << info.y1 << "\n"
+                  << "- size W  : " << info.x2 - info.x1 << "\n"
+                  << "- size H  : " << info.y2 - info.y1 << "\n";
+    }
+}

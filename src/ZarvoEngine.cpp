@@ -1,0 +1,66 @@
+#include "ZarvoEngine.h"
+
+#include "Misc.h"
+
+ZarvoEngine::ZarvoEngine() {
+    _quit = false;
+    _window = std::make_shared<Window>();
+    log(0, "- ZarvoEgine Created !\n");
+}
+
+ZarvoEngine::~ZarvoEngine() {
+    if (_eventQueue)
+        al_destroy_event_queue(_eventQueue);
+    if (_framerateTimer)
+        al_destroy_timer(_framerateTimer);
+    log(0, "- ZarvoEgine Deleted !\n");
+}
+
+int ZarvoEngine::run() {
+    if (initZarvoEngine() != 0)
+        return log(1, "- init ZarvoEngine error !\n");
+    loopZarvoEngine();
+    if (doneZarvoEngine() != 0)
+        return log(3, "- done ZarvoEngine error !\n");
+    return log(0, "- run ZarvoEngine OK !\n");
+}
+
+void ZarvoEngine::setFramerate(int framerate) {
+    _eventQueue = al_create_event_queue();
+    _framerate = static_cast<float>(framerate);
+    _framerateTimer = al_create_timer(1.0 / _framerate);
+    al_register_event_source(_eventQueue, al_get_timer_event_source(_framerateTimer));
+    al_start_timer(_framerateTimer);
+}
+
+void ZarvoEngine::pollFramerate() {
+    _gameTime = al_get_time();
+    const double elapsed = _gameTime - _oldTime;
+    if (elapsed >= 1.0) {
+        _nbFps = static_cast<int>(_nbFrame / elapsed);
+        _nbFrame = 1;
+        _oldTime = _gameTime;
+    }
+    _nbFrame += 1;
+}
+
+int ZarvoEngine::initZarvoEngine() {
+    if (init() != 0)
+        return log(1, "- init Game error !\n");
+    return log(0, "- init ZarvoEngine OK !\n");
+}
+
+int ZarvoEngine::loopZarvoEngine() {
+    while (!_quit) {
+        update();
+        render();
+    }
+    return log(0, "- loop ZarvoEngine OK !\n");
+}
+
+int ZarvoEngine::doneZarvoEngine() {
+    _window->done();
+    if (done() != 0)
+        return log(1, "- done Game error !\n");
+    return log(0, "- done ZarvoEngine OK !\n");
+}

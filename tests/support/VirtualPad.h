@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Files.h"
+#include "Process.h"
+
+#include <string>
+#include <vector>
+
+namespace zarvo::test {
+
+struct PadAxis {
+    int code; // ABS_X, ABS_HAT0Y, ...
+    int minimum;
+    int maximum;
+};
+
+struct PadDescription {
+    std::string name;
+    std::vector<PadAxis> axes;
+    std::vector<int> buttons; // BTN_SOUTH, ...
+
+    // "Zarvo Virtual Pad": ABS_X/ABS_Y and ABS_RX/ABS_RY from -32768 to 32767, the d-pad as
+    // ABS_HAT0X/ABS_HAT0Y from -1 to 1 and the 15 buttons BTN_SOUTH..BTN_THUMBR. Allegro sees
+    // stick 0 = X/Y, stick 1 = RX/RY, stick 2 = the d-pad (axis 0 horizontal, axis 1 vertical)
+    // and buttons 0..14.
+    static PadDescription standard();
+};
+
+// Gamepads fed to Allegro's own Linux joystick driver: each pad is a FIFO named as
+// device0, device1, ... in an allegro5rc, and the fakepad shim (LD_PRELOAD) answers the
+// driver's evdev ioctls on it. The program under test only needs environment().
+class VirtualPad {
+public:
+    explicit VirtualPad(const std::vector<PadDescription>& pads = {PadDescription::standard()});
+    ~VirtualPad();
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+
+    // HOME (holding allegro5rc) and LD_PRELOAD (the shim).
+    Environment environment() const;
+    const std::filesystem::path& home() const { return _home.path(); }
+
+    // Each sends one event followed by a SYN_REPORT. Events sent before the program opens the pad
+    // wait in the FIFO and reach it then.
+    void setAxis(int code, int value, int pad = 0);
+    void setButton(int code, bool pressed, int pad = 0);
+    // The test's end of the pad goes away; sending to it afterwards throws. The driver holds the
+    // FIFO open read-write itself, so it sees no end-of-file: the pad just falls silent.
+    void closeWriter(int pad = 0);
+
+private:
+    void send(int pad, int type, int code, int value);
+
+    TempDirectory _home{"zarvo-pad"};
+    std::vector<int> _writers;
+};
+
+} // namespace zarvo::test
