@@ -6,6 +6,9 @@
 // The few things the library leaves to each operating system.
 namespace platform {
 
+// Whether a display can be opened at all (on X11: whether an X server answers).
+bool displayAvailable();
+
 // Display flags that select the platform's own graphics back end.
 int displayBackendFlags();
 

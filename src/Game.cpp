@@ -4,15 +4,26 @@
 
 #include <allegro5/allegro_primitives.h>
 
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+
 namespace {
 
 const char* const SETTINGS_FILE = "data/config.json";
 const char* const FONT_FILE = "data/Vedra.ttf";
 const char* const CURSOR_FILE = "data/mouse_cursor.png";
 
-// The settings must hold positive whole numbers under these keys: the buffer size, and the
-// grid spacing the renderer reads every frame.
-const char* const POSITIVE_SETTINGS[] = {"width", "height", "gridW", "gridH"};
+// The ranges of the whole-number settings. The buffer must fit a bitmap, so its sides stay well
+// below what graphics drivers refuse; the grid spacing divides the buffer every frame; a scale
+// may be any int (below 1 the buffer is shown at factor 1).
+struct Range {
+    double minimum;
+    double maximum;
+};
+const Range BUFFER_SIDE = {1, 8192};
+const Range POSITIVE = {1, INT_MAX};
+const Range ANY_INT = {INT_MIN, INT_MAX};
 
 // Direction graphs record 80 for a pressed direction and 20 otherwise.
 const float PRESSED = pourcent(10, 8);
@@ -98,19 +109,29 @@ void Graph::render(std::shared_ptr<Window> window) {
     al_draw_textf(window->font(), _color, _x + 2, bottom - newest, 0, "%s", _name);
 }
 
+// A setting as an int, the fraction truncated. Throws the JSON library's error for a missing key
+// or a value that is not a number, and a range error for a number outside `range`.
+static int wholeNumber(const json& settings, const char* key, Range range) {
+    const double number = std::trunc(settings.at(key).get<double>());
+    if (number < range.minimum || number > range.maximum)
+        throw std::range_error("\"" + std::string(key) + "\" must be a whole number from " +
+                               std::to_string(static_cast<long long>(range.minimum)) + " to " +
+                               std::to_string(static_cast<long long>(range.maximum)));
+    return static_cast<int>(number);
+}
+
 int Game::loadSettings() {
     try {
         _config = _data.loadJsonFile(SETTINGS_FILE);
         _isFullScreen = _config.at("fullscreen").get<bool>();
-        _screenW = _config.at("width").get<int>();
-        _screenH = _config.at("height").get<int>();
-        _scaleWin = _config.at("scaleWin").get<int>();
-        _scaleFull = _config.at("scaleFull").get<int>();
-        for (const char* key : POSITIVE_SETTINGS)
-            if (_config.at(key).get<int>() <= 0)
-                return startUpError(std::string("Bad settings in ") + SETTINGS_FILE + " : \"" +
-                                    key + "\" must be a positive whole number");
-    } catch (const json::exception& error) {
+        _screenW = wholeNumber(_config, "width", BUFFER_SIDE);
+        _screenH = wholeNumber(_config, "height", BUFFER_SIDE);
+        _scaleWin = wholeNumber(_config, "scaleWin", ANY_INT);
+        _scaleFull = wholeNumber(_config, "scaleFull", ANY_INT);
+        // The renderer reads the grid spacing every frame: checked once, here.
+        wholeNumber(_config, "gridW", POSITIVE);
+        wholeNumber(_config, "gridH", POSITIVE);
+    } catch (const std::exception& error) {
         return startUpError(std::string("Bad settings in ") + SETTINGS_FILE + " : " + error.what());
     }
     return 0;

@@ -4,6 +4,10 @@
 #include <allegro5/allegro_windows.h>
 #include <windows.h>
 
+bool platform::displayAvailable() {
+    return true;
+}
+
 int platform::displayBackendFlags() {
     return ALLEGRO_DIRECT3D;
 }
@@ -16,6 +20,14 @@ void platform::keepInFront(ALLEGRO_DISPLAY* display) {
 #else
 #include <X11/Xlib.h>
 #include <allegro5/allegro_x.h>
+
+bool platform::displayAvailable() {
+    Display* x = XOpenDisplay(nullptr);
+    if (!x)
+        return false;
+    XCloseDisplay(x);
+    return true;
+}
 
 int platform::displayBackendFlags() {
     return ALLEGRO_OPENGL;

@@ -53,9 +53,19 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     _isFullScreen = fullScreen;
     _currentMonitor = 0;
 
+    // Without a display the library fails later, on a step that does not say why.
+    if (!platform::displayAvailable())
+        return log(1, "- Unable to open the display ! \n");
     for (const StartUpStep& step : START_UP_STEPS)
         if (!step.start())
             return log(1, step.failure);
+
+    // A factor beyond the monitor's maximum asks for a window the window system refuses
+    // (the process ends on its error): start-up limits it as a scale change would.
+    pollMonitor(_currentMonitor);
+    const int maxScale = getMaxScale();
+    _scaleWin = std::min(_scaleWin, maxScale - 1);
+    _scaleFull = std::min(_scaleFull, maxScale);
 
     al_set_new_display_option(ALLEGRO_VSYNC, 2, ALLEGRO_SUGGEST);
     al_set_new_display_flags(platform::displayBackendFlags());
@@ -66,8 +76,8 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     _windowBuffer = al_create_bitmap(_screenW, _screenH);
     if (!_windowBuffer)
         return log(1, "- Unable to create the back buffer ! \n");
-    pollMonitor(_currentMonitor);
-    setWindow(_windowDisplay, _currentMonitor, _isFullScreen, _isFullScreen ? scaleFull : scaleWin);
+    setWindow(_windowDisplay, _currentMonitor, _isFullScreen,
+              _isFullScreen ? _scaleFull : _scaleWin);
     _font = al_load_font(FONT_FILE, 8, 0);
     if (!_font)
         return log(1, std::string("- Unable to load the font ") + FONT_FILE + " ! \n");
