@@ -8,6 +8,20 @@
 
 using json = nlohmann::json;
 
+// The settings the game starts with.
+struct Settings {
+    bool fullScreen;
+    int width;
+    int height;
+    int scaleWin;
+    int scaleFull;
+};
+
+// Reads the start-up settings from the settings file's value and checks every key the game
+// uses, the grid spacing included. Throws the JSON library's error for a missing key or a wrong
+// type, and std::range_error for a number outside its range.
+Settings readSettings(const json& config);
+
 // Reads and writes JSON files; holds no state between calls.
 class Data {
 public:

@@ -2,7 +2,48 @@
 
 #include "Misc.h"
 
+#include <climits>
+#include <cmath>
 #include <fstream>
+#include <stdexcept>
+
+namespace {
+
+// The ranges of the whole-number settings. The buffer must fit a bitmap, so its sides stay well
+// below what graphics drivers refuse; the grid spacing divides the buffer every frame; a scale
+// may be any int (below 1 the buffer is shown at factor 1).
+struct Range {
+    double minimum;
+    double maximum;
+};
+const Range BUFFER_SIDE = {1, 8192};
+const Range POSITIVE = {1, INT_MAX};
+const Range ANY_INT = {INT_MIN, INT_MAX};
+
+// A setting as an int, the fraction truncated.
+int wholeNumber(const json& settings, const char* key, Range range) {
+    const double number = std::trunc(settings.at(key).get<double>());
+    if (number < range.minimum || number > range.maximum)
+        throw std::range_error("\"" + std::string(key) + "\" must be a whole number from " +
+                               std::to_string(static_cast<long long>(range.minimum)) + " to " +
+                               std::to_string(static_cast<long long>(range.maximum)));
+    return static_cast<int>(number);
+}
+
+} // namespace
+
+Settings readSettings(const json& config) {
+    Settings settings;
+    settings.fullScreen = config.at("fullscreen").get<bool>();
+    settings.width = wholeNumber(config, "width", BUFFER_SIDE);
+    settings.height = wholeNumber(config, "height", BUFFER_SIDE);
+    settings.scaleWin = wholeNumber(config, "scaleWin", ANY_INT);
+    settings.scaleFull = wholeNumber(config, "scaleFull", ANY_INT);
+    // The renderer reads the grid spacing every frame: checked once, here.
+    wholeNumber(config, "gridW", POSITIVE);
+    wholeNumber(config, "gridH", POSITIVE);
+    return settings;
+}
 
 json Data::loadJsonFile(std::string filename) {
     std::ifstream file(filename);

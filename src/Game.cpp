@@ -4,26 +4,11 @@
 
 #include <allegro5/allegro_primitives.h>
 
-#include <climits>
-#include <cmath>
-#include <stdexcept>
-
 namespace {
 
 const char* const SETTINGS_FILE = "data/config.json";
 const char* const FONT_FILE = "data/Vedra.ttf";
 const char* const CURSOR_FILE = "data/mouse_cursor.png";
-
-// The ranges of the whole-number settings. The buffer must fit a bitmap, so its sides stay well
-// below what graphics drivers refuse; the grid spacing divides the buffer every frame; a scale
-// may be any int (below 1 the buffer is shown at factor 1).
-struct Range {
-    double minimum;
-    double maximum;
-};
-const Range BUFFER_SIDE = {1, 8192};
-const Range POSITIVE = {1, INT_MAX};
-const Range ANY_INT = {INT_MIN, INT_MAX};
 
 // Direction graphs record 80 for a pressed direction and 20 otherwise.
 const float PRESSED = pourcent(10, 8);
@@ -41,7 +26,12 @@ const struct {
     {ALLEGRO_KEY_LEFT, 1, PAD_LEFT}, {ALLEGRO_KEY_RIGHT, 1, PAD_RIGHT},
 };
 
-int startUpError(const std::string& problem) {
+// The problem is printed on one line; the JSON library quotes what it last read from the file,
+// so bytes that could steer the terminal or break the line are shown as '?'.
+int startUpError(std::string problem) {
+    for (char& c : problem)
+        if (c < ' ' || c > '~')
+            c = '?';
     return log(1, "- " + problem + " !\n");
 }
 
@@ -109,28 +99,15 @@ void Graph::render(std::shared_ptr<Window> window) {
     al_draw_textf(window->font(), _color, _x + 2, bottom - newest, 0, "%s", _name);
 }
 
-// A setting as an int, the fraction truncated. Throws the JSON library's error for a missing key
-// or a value that is not a number, and a range error for a number outside `range`.
-static int wholeNumber(const json& settings, const char* key, Range range) {
-    const double number = std::trunc(settings.at(key).get<double>());
-    if (number < range.minimum || number > range.maximum)
-        throw std::range_error("\"" + std::string(key) + "\" must be a whole number from " +
-                               std::to_string(static_cast<long long>(range.minimum)) + " to " +
-                               std::to_string(static_cast<long long>(range.maximum)));
-    return static_cast<int>(number);
-}
-
 int Game::loadSettings() {
     try {
         _config = _data.loadJsonFile(SETTINGS_FILE);
-        _isFullScreen = _config.at("fullscreen").get<bool>();
-        _screenW = wholeNumber(_config, "width", BUFFER_SIDE);
-        _screenH = wholeNumber(_config, "height", BUFFER_SIDE);
-        _scaleWin = wholeNumber(_config, "scaleWin", ANY_INT);
-        _scaleFull = wholeNumber(_config, "scaleFull", ANY_INT);
-        // The renderer reads the grid spacing every frame: checked once, here.
-        wholeNumber(_config, "gridW", POSITIVE);
-        wholeNumber(_config, "gridH", POSITIVE);
+        const Settings settings = readSettings(_config);
+        _isFullScreen = settings.fullScreen;
+        _screenW = settings.width;
+        _screenH = settings.height;
+        _scaleWin = settings.scaleWin;
+        _scaleFull = settings.scaleFull;
     } catch (const std::exception& error) {
         return startUpError(std::string("Bad settings in ") + SETTINGS_FILE + " : " + error.what());
     }

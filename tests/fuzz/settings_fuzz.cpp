@@ -1,0 +1,37 @@
+// Feeds arbitrary bytes through the settings path the game starts with: the file is read as
+// the game reads it, parsed, and every setting fetched, converted and checked.
+#include "Data.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string settingsFile() {
+    return "/tmp/zarvo-settings-fuzz-" + std::to_string(getpid()) + ".json";
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The load trace would flood the fuzzer's own report.
+    std::cout.setstate(std::ios::failbit);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    static const std::string path = settingsFile();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), size);
+    try {
+        Data data;
+        readSettings(data.loadJsonFile(path));
+    } catch (const json::exception&) {
+    } catch (const std::range_error&) {
+    }
+    return 0;
+}
