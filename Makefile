@@ -1,29 +1,71 @@
-# make run    build the program and start it from the repository root
-# make test   build everything and run the test suite
+# make run    build the program and start it from the repository root; where no display
+#             answers (DISPLAY unset, or no X server behind it), play the scripted tour instead
+# make tour   build and play the scripted tour on a virtual X server: pictures in build/tour/,
+#             and the README's pictures in docs/ regenerated
+# make test   build everything and run the test suite: in a sanitizer build, the settings fuzzer
+#             for FUZZ_SECONDS, then the plain build, whose summary closes the output
+# make fuzz   build and run the settings fuzzer for FUZZ_SECONDS (default 60)
+# make bench  build, then measure the demo against the floor program (docs/performance.md)
 # make build  install what is missing, configure and build (program and tests)
 # make clean  remove the build directory
 
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-# What `build` installs and whether it builds the tests; `run` needs the program only.
+# What `build` installs and builds; `run` and `tour` need the program and the tour only.
 DEPS := test
-TESTING := ON
-run: DEPS := run
-run: TESTING := OFF
+TARGETS := all
+run tour: DEPS := run
+run tour: TARGETS := zarvo tour_driver
 
-.PHONY: build run test clean
+.PHONY: build run tour test sanitize fuzz clean
 
 build:
 	scripts/install-deps $(DEPS)
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$(TESTING)
-	cmake --build $(BUILD_DIR) -j$(JOBS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target $(TARGETS)
 
 run: build
-	$(BUILD_DIR)/zarvo
+	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
+		$(BUILD_DIR)/zarvo; \
+	else \
+		echo "make run: no display found (DISPLAY is unset or no X server answers there);" \
+			"playing the scripted tour on a virtual X server instead"; \
+		scripts/tour $(BUILD_DIR); \
+	fi
 
-test: build
+tour: build
+	scripts/tour --update-docs $(BUILD_DIR)
+
+# The whole suite once more with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks are
+# looked for by the leak test alone, with its suppressions; the link-order check would refuse
+# the libraries the tests preload (line-buffered output, the virtual gamepad).
+sanitize: build
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_SANITIZE=ON \
+		-DBUILD_TESTING=ON
+	cmake --build $(SANITIZE_DIR) -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 \
+		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j2
+
+fuzz: build
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DZARVO_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target settings_fuzz
+	mkdir -p $(FUZZ_DIR)/corpus
+	$(FUZZ_DIR)/tests/fuzz/settings_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		$(FUZZ_DIR)/corpus tests/fuzz/corpus
+
+test: build sanitize fuzz
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+
+# The benchmark prints its table; it starts its own virtual X server.
+.PHONY: bench
+bench: TARGETS := run_bench
+bench: build
+	$(BUILD_DIR)/bench/run_bench

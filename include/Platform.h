@@ -12,6 +12,10 @@ bool displayAvailable();
 // Display flags that select the platform's own graphics back end.
 int displayBackendFlags();
 
+// Waits until the window manager has given the window a frame, or taken it away, so that the
+// window can then be placed exactly.
+void awaitFrame(ALLEGRO_DISPLAY* display, bool framed);
+
 // Puts the window in front of all other windows and keeps it there, without moving or resizing
 // it.
 void keepInFront(ALLEGRO_DISPLAY* display);

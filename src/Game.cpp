@@ -27,8 +27,12 @@ const struct {
 };
 
 // The problem is printed on one line; the JSON library quotes what it last read from the file,
-// so bytes that could steer the terminal or break the line are shown as '?'.
+// so bytes that could steer the terminal or break the line are shown as '?', and a quote that
+// runs on (an unclosed string is quoted to the end of the file) is cut short.
 int startUpError(std::string problem) {
+    const std::size_t longest = 300;
+    if (problem.size() > longest)
+        problem = problem.substr(0, longest) + "...";
     for (char& c : problem)
         if (c < ' ' || c > '~')
             c = '?';
@@ -85,16 +89,26 @@ void Graph::render(std::shared_ptr<Window> window) {
     al_draw_filled_rectangle(_x, _y, _x + _width, _y + _height, al_map_rgba(10, 20, 20, 50));
     al_draw_rectangle(_x + 0.5f, _y + 0.5f - 2, _x + 0.5f + _width, _y + 0.5f + _height + 1,
                       al_map_rgba(10, 10, 0, 250), 0);
+    // The curve is one line list, the same hairline segments in the same order as one
+    // al_draw_line each (which is a two-vertex line list), for a fraction of the cost. The
+    // vertices are kept from frame to frame, so that drawing allocates nothing once the longest
+    // curve has been drawn.
+    static std::vector<ALLEGRO_VERTEX> curve;
+    curve.clear();
     const float bottom = _y + _height;
     float lastValue = 0;
     int time = 0;
     for (float value : _deqValue) {
-        if (time > 0)
-            al_draw_line(_x + time * _zoomX, bottom - lastValue, _x + (time + 1) * _zoomX,
-                         bottom - value, _color, 0);
+        if (time > 0) {
+            curve.push_back({_x + time * _zoomX, bottom - lastValue, 0, 0, 0, _color});
+            curve.push_back({_x + (time + 1) * _zoomX, bottom - value, 0, 0, 0, _color});
+        }
         ++time;
         lastValue = value;
     }
+    if (!curve.empty())
+        al_draw_prim(curve.data(), nullptr, nullptr, 0, static_cast<int>(curve.size()),
+                     ALLEGRO_PRIM_LINE_LIST);
     const float newest = _deqValue.empty() ? 0 : _deqValue.front();
     al_draw_textf(window->font(), _color, _x + 2, bottom - newest, 0, "%s", _name);
 }

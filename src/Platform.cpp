@@ -12,12 +12,15 @@ int platform::displayBackendFlags() {
     return ALLEGRO_DIRECT3D;
 }
 
+void platform::awaitFrame(ALLEGRO_DISPLAY*, bool) {}
+
 void platform::keepInFront(ALLEGRO_DISPLAY* display) {
     HWND hwnd = al_get_win_window_handle(display);
     SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
 }
 
 #else
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <allegro5/allegro_x.h>
 
@@ -31,6 +34,54 @@ bool platform::displayAvailable() {
 
 int platform::displayBackendFlags() {
     return ALLEGRO_OPENGL;
+}
+
+namespace {
+
+// Whether an EWMH window manager runs: it announces itself on the root window.
+bool windowManagerRuns(Display* x) {
+    Atom type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False),
+                       0, 1, False, XA_WINDOW, &type, &format, &count, &remaining, &data);
+    XFree(data);
+    return count == 1;
+}
+
+// Whether the window manager has given the window a frame, as it tells through the frame's
+// extents; unknown (not yet told) counts as not framed.
+bool hasFrame(Display* x, Window window) {
+    Atom type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x, window, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                       XA_CARDINAL, &type, &format, &count, &remaining, &data);
+    bool framed = false;
+    for (unsigned long i = 0; i < count; ++i)
+        framed = framed || reinterpret_cast<long*>(data)[i] != 0;
+    XFree(data);
+    return framed;
+}
+
+} // namespace
+
+// A frame change is only a hint to the window manager, which adds or removes the frame later;
+// a window placed before then is placed off by the frame's size. The wait is bounded, for a
+// window manager that frames windows its own way.
+void platform::awaitFrame(ALLEGRO_DISPLAY* display, bool framed) {
+    Display* x = XOpenDisplay(nullptr);
+    if (!x)
+        return;
+    if (windowManagerRuns(x)) {
+        const Window window = al_get_x_window_id(display);
+        const double giveUp = al_get_time() + 0.5;
+        while (hasFrame(x, window) != framed && al_get_time() < giveUp)
+            al_rest(0.005);
+    }
+    XCloseDisplay(x);
 }
 
 // The window manager owns the stacking order on X11: ask it, the EWMH way, to keep the window

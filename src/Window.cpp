@@ -10,6 +10,7 @@
 #include <allegro5/allegro_ttf.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -160,6 +161,7 @@ void Window::setWindow(ALLEGRO_DISPLAY* display, int adapter, bool isFullScreen,
     _currentMonitor = adapter;
     if (_isFullScreen) {
         al_set_display_flag(_windowDisplay, ALLEGRO_FRAMELESS, true);
+        platform::awaitFrame(_windowDisplay, false);
         pollMonitor(adapter);
         _scaleFull = showable(scale == 0 ? getMaxScale() : scale);
         setViewAtCenter(_scaleFull);
@@ -168,6 +170,7 @@ void Window::setWindow(ALLEGRO_DISPLAY* display, int adapter, bool isFullScreen,
         platform::keepInFront(_windowDisplay);
     } else {
         al_set_display_flag(_windowDisplay, ALLEGRO_FRAMELESS, false);
+        platform::awaitFrame(_windowDisplay, true);
         pollMonitor(adapter);
         _scaleWin = showable(scale == 0 ? getMaxScale() - 1 : scale);
         setViewAtCenter(_scaleWin);
@@ -231,14 +234,24 @@ void Window::setMousePos(int x, int y) {
 void Window::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
     if (sizeX <= 0 || sizeY <= 0)
         return;
+    // One line list for the whole grid: the same hairlines in the same order as one
+    // al_draw_line each, for a fraction of the cost; the vertices are kept between frames.
+    static std::vector<ALLEGRO_VERTEX> lines;
+    lines.clear();
+    const auto line = [&](float x1, float y1, float x2, float y2) {
+        lines.push_back({x1, y1, 0, 0, 0, color});
+        lines.push_back({x2, y2, 0, 0, 0, color});
+    };
     for (int i = 0; i < _screenW / sizeX; ++i) {
         const float x = i * sizeX + 0.5f;
-        al_draw_line(x, 0.5f, x, _screenH + 0.5f, color, 0);
+        line(x, 0.5f, x, _screenH + 0.5f);
     }
     for (int i = 0; i <= _screenH / sizeY; ++i) {
         const float y = i * sizeY + 0.5f;
-        al_draw_line(0.5f, y, _screenW + 0.5f, y, color, 0);
+        line(0.5f, y, _screenW + 0.5f, y);
     }
+    al_draw_prim(lines.data(), nullptr, nullptr, 0, static_cast<int>(lines.size()),
+                 ALLEGRO_PRIM_LINE_LIST);
 }
 
 void Window::showVideoAdapters() {

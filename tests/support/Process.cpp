@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <system_error>
@@ -55,6 +56,10 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     dup2(err, STDERR_FILENO);
     if (options.inheritedDescriptor >= 0)
         fcntl(options.inheritedDescriptor, F_SETFD, 0);
+    // After the output files are open: they lie in the caller's directories.
+    if (options.identity && (setgroups(0, nullptr) != 0 || setgid(options.identity->group) != 0 ||
+                             setuid(options.identity->user) != 0))
+        _exit(127);
     execvpe(argv[0], argv, envp);
     static const char message[] = "exec failed\n";
     (void)!write(STDERR_FILENO, message, sizeof message - 1);

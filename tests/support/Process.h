@@ -13,6 +13,12 @@ namespace zarvo::test {
 // Variables set for a child process on top of the inherited environment.
 using Environment = std::map<std::string, std::string>;
 
+// A user and group to run a child process as.
+struct Identity {
+    uid_t user;
+    gid_t group;
+};
+
 // A child process in its own process group, its standard output and error written to files.
 // The destructor kills the whole group if it still runs.
 class Process {
@@ -24,6 +30,9 @@ public:
         std::filesystem::path outputFile = "/dev/null";
         std::filesystem::path errorFile = "/dev/null";
         int inheritedDescriptor = -1; // one more descriptor the child keeps open
+        // Run the child as this user and group instead of the caller's (needs root): file
+        // permissions only stop a process that is not root.
+        std::optional<Identity> identity;
     };
 
     explicit Process(const Options& options);

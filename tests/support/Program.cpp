@@ -45,7 +45,8 @@ std::string Program::defaultBinary() {
 }
 
 Program::Program(const Sandbox& sandbox, const Environment& environment, const std::string& binary,
-                 const std::vector<std::string>& arguments) {
+                 const std::vector<std::string>& arguments,
+                 const std::optional<Identity>& identity) {
     Process::Options options;
     options.command = {binary};
     options.command.insert(options.command.end(), arguments.begin(), arguments.end());
@@ -58,6 +59,7 @@ Program::Program(const Sandbox& sandbox, const Environment& environment, const s
     // output instead, unless the test chooses otherwise.
     options.environment.emplace("ALSOFT_DRIVERS", "null");
     options.workingDirectory = sandbox.directory();
+    options.identity = identity;
     options.outputFile = _logs.path() / stdoutName;
     options.errorFile = _logs.path() / stderrName;
     // Present before the child opens them, so that output() can be read at once.

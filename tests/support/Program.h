@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,11 @@ public:
     // The zarvo program built with the tests.
     static std::string defaultBinary();
 
+    // `identity`: the user and group to run the program as; by default the test's own.
     explicit Program(const Sandbox& sandbox, const Environment& environment = {},
                      const std::string& binary = defaultBinary(),
-                     const std::vector<std::string>& arguments = {});
+                     const std::vector<std::string>& arguments = {},
+                     const std::optional<Identity>& identity = std::nullopt);
 
     pid_t pid() const { return _process->pid(); }
     bool running() { return _process->running(); }

@@ -1,0 +1,294 @@
+// Button assignment through the real program: the right mouse button starts a pass of eight
+// prompts, each answered by a key, a pad button or a d-pad direction, captured in the scan order
+// (keyboard first, then on a pad a button before a stick); afterwards the markers answer to the
+// new inputs. Also the pad diagnostics, through a small program linked with the engine.
+#include "Demo.h"
+#include "VirtualPad.h"
+#include "Wait.h"
+
+#include <gtest/gtest.h>
+#include <linux/input.h>
+
+#include <iostream>
+#include <regex>
+#include <thread>
+
+// Last: Xlib's macros clash with GoogleTest's headers.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+using namespace std::chrono_literals;
+using namespace zarvo::test;
+
+namespace {
+
+struct BufferSize {
+    int width;
+    int height;
+};
+// Wide enough for the markers, in its centre, to stay clear of the graph boxes on the left.
+const BufferSize sceneSize{1280, 240};
+// Cheap to draw, so that the processor time of the normal loop is mostly that of the loop itself.
+const BufferSize smallSize{320, 180};
+
+const std::string banner = "*-------------------------*\n"
+                           "*--- ASSIGN CONTROLLER ---*\n"
+                           "*-------------------------*\n";
+const std::string confirmation = " * OK * \n";
+const char* const playerNames[] = {"Zarvo", "Orkanvale"};
+const char* const padDirections[] = {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT"};
+const int promptsPerPass = 8;
+
+// The console lines of a whole pass: player 0's up, down, left and right, then player 1's.
+std::string passLines() {
+    std::string lines;
+    for (int prompt = 0; prompt < promptsPerPass; ++prompt)
+        lines +=
+            std::string(" > Assign ") + padDirections[prompt % 4] + " Button < " + confirmation;
+    return lines;
+}
+
+class AssignmentTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Allegro starts in this process before any X connection is made.
+        font = std::make_unique<DemoFont>();
+        server = XServer::startXvfb();
+    }
+    static void TearDownTestSuite() {
+        server.reset();
+        font.reset();
+    }
+
+    void start(BufferSize size) {
+        buffer = size;
+        demo =
+            std::make_unique<Demo>(*server, demoConfig(size.width, size.height), pad.environment());
+    }
+
+    // A frame of the scene, not of a prompt.
+    Image sceneFrame() {
+        return demo->frameWhere(
+            [](const Image& image) { return boundsOf(image, colour::markerOutline).has_value(); });
+    }
+
+    // What the program printed from the banner of the assignment pass on.
+    std::string sinceBanner() {
+        const std::string output = demo->program().output();
+        const size_t start = output.find(banner);
+        return start == std::string::npos ? "" : output.substr(start);
+    }
+    int confirmations() {
+        const std::string printed = sinceBanner();
+        int count = 0;
+        for (size_t at = printed.find(confirmation); at != std::string::npos;
+             at = printed.find(confirmation, at + 1))
+            ++count;
+        return count;
+    }
+    bool confirmationsReach(int count) {
+        return waitUntil([&] { return confirmations() == count; }, 5s);
+    }
+
+    // Mouse buttons are held until the banner shows that a pass has begun.
+    void startPass(std::initializer_list<int> mouseButtons) {
+        for (int button : mouseButtons)
+            demo->client().buttonDown(button);
+        ASSERT_TRUE(demo->program().waitForOutput(banner, 5s)) << demo->program().output();
+        for (int button : mouseButtons)
+            demo->client().buttonUp(button);
+    }
+
+    Image prompt(int player, int direction) {
+        const Rgb text{200, 100, 80};
+        const float centreX = buffer.width / 2;
+        const float centreY = buffer.height / 2;
+        const Image blank = filledImage(buffer.width, buffer.height, colour::promptBackground);
+        const Image named = font->draw(blank, std::string("PLAYER : ") + playerNames[player],
+                                       centreX, centreY - 20, -1, text);
+        return font->draw(named, std::string("ASSIGN BUTTON : ") + padDirections[direction],
+                          centreX, centreY, -1, text);
+    }
+    void waitForPrompt(int player, int direction) {
+        SCOPED_TRACE(std::string(playerNames[player]) + " " + padDirections[direction]);
+        const Image expected = prompt(player, direction);
+        demo->frameWhere([&](const Image& image) { return nearImages(image, expected); });
+    }
+
+    // Holds an input until the frame shows a lit lamp and for some frames more, then waits for
+    // the lamps to go dark; returns how far that moved the marker away from the other one.
+    Offset holdAndMove(const std::function<void(bool)>& press) {
+        const Offset from = markerOffset(sceneFrame(), together);
+        press(true);
+        demo->frameWhere([](const Image& image) { return image.count(colour::litLamp) > 0; });
+        std::this_thread::sleep_for(300ms);
+        press(false);
+        const Image after =
+            demo->frameWhere([](const Image& image) { return image.count(colour::litLamp) == 0; });
+        return markerOffset(after, together) - from;
+    }
+
+    static inline std::unique_ptr<DemoFont> font;
+    static inline std::unique_ptr<XServer> server;
+    VirtualPad pad;
+    BufferSize buffer{};
+    std::unique_ptr<Demo> demo;
+    Bounds together{};
+};
+
+// Processor time used in a stretch of the program's life, for comparing its normal loop with
+// the waits of the assignment.
+long ticksOver(pid_t pid, std::chrono::milliseconds stretch) {
+    const long before = cpuTicks(pid);
+    std::this_thread::sleep_for(stretch);
+    return cpuTicks(pid) - before;
+}
+
+TEST_F(AssignmentTest, PromptsNameEachPlayerAndButtonInTurnUntilAnInputAnswers) {
+    start(smallSize);
+    const KeySymbol answers[promptsPerPass] = {XK_1, XK_2, XK_3, XK_4, XK_5, XK_6, XK_7, XK_8};
+    const pid_t pid = demo->program().pid();
+    const auto stretch = 2s;
+    const long loopTicks = ticksOver(pid, stretch);
+
+    startPass({Button3});
+    long promptTicks = 0;
+    long releaseTicks = 0;
+    for (int answer = 0; answer < promptsPerPass; ++answer) {
+        waitForPrompt(answer / 4, answer % 4);
+        if (answer == 0)
+            promptTicks = ticksOver(pid, stretch);
+        demo->client().keyDown(answers[answer]);
+        ASSERT_TRUE(confirmationsReach(answer + 1)) << sinceBanner();
+        if (answer == promptsPerPass - 1)
+            releaseTicks = ticksOver(pid, stretch);
+        demo->client().keyUp(answers[answer]);
+    }
+    EXPECT_EQ(sinceBanner(), banner + passLines());
+
+    // Not a timed check: paced, the waits cost a fraction of the drawing loop; spinning, they
+    // took twice its time on the machines of the project.
+    const double promptRatio = double(promptTicks) / loopTicks;
+    const double releaseRatio = double(releaseTicks) / loopTicks;
+    std::cout << "processor time over " << stretch.count() << " s: normal loop " << loopTicks
+              << " ticks, waiting prompt " << promptTicks << " (ratio " << promptRatio
+              << "), release wait " << releaseTicks << " (ratio " << releaseRatio << ")\n";
+    EXPECT_LT(promptRatio, 1.5);
+    EXPECT_LT(releaseRatio, 1.5);
+
+    EXPECT_EQ(demo->quit(), 0);
+}
+
+TEST_F(AssignmentTest, CapturesKeyboardThenPadButtonThenStickAndListsPlayerZeroAfterThePass) {
+    start(sceneSize);
+    // Both markers start in the centre.
+    together = boundsOf(sceneFrame(), colour::markerOutline).value_or(Bounds{});
+    // Held before the pass begins, all at once: a key, a pad button and the d-pad up (which moves
+    // the pad marker and lights its lamp, showing that the pad has been read).
+    demo->client().keyDown(XK_w);
+    pad.setButton(BTN_SOUTH, true);
+    pad.setAxis(ABS_HAT0Y, -1);
+    demo->frameWhere([](const Image& image) { return image.count(colour::litLamp) > 0; });
+
+    startPass({Button1, Button3});
+    // Each capture holds until its input is released, although the next prompt would capture the
+    // inputs still held at once.
+    const struct {
+        const char* captured;
+        std::function<void()> release;
+    } held[] = {
+        {"the key", [&] { demo->client().keyUp(XK_w); }},
+        {"the pad button", [&] { pad.setButton(BTN_SOUTH, false); }},
+        {"the d-pad", [&] { pad.setAxis(ABS_HAT0Y, 0); }},
+    };
+    for (int capture = 0; capture < 3; ++capture) {
+        SCOPED_TRACE(held[capture].captured);
+        ASSERT_TRUE(confirmationsReach(capture + 1)) << sinceBanner();
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(confirmations(), capture + 1);
+        held[capture].release();
+    }
+
+    // Escape answers a prompt like any key.
+    waitForPrompt(0, 3);
+    demo->client().holdKey(XK_Escape);
+    ASSERT_TRUE(confirmationsReach(4)) << sinceBanner();
+    // Player 1: a pad button, the d-pad right, two keys.
+    const std::function<void(bool)> answers[] = {
+        [&](bool pressed) { pad.setButton(BTN_EAST, pressed); },
+        [&](bool pressed) { pad.setAxis(ABS_HAT0X, pressed ? 1 : 0); },
+        [&](bool pressed) { pressed ? demo->client().keyDown(XK_k) : demo->client().keyUp(XK_k); },
+        [&](bool pressed) { pressed ? demo->client().keyDown(XK_l) : demo->client().keyUp(XK_l); },
+    };
+    for (int direction = 0; direction < 4; ++direction) {
+        waitForPrompt(1, direction);
+        answers[direction](true);
+        ASSERT_TRUE(confirmationsReach(5 + direction)) << sinceBanner();
+        answers[direction](false);
+    }
+
+    // The listing comes from the frame that started the pass, which saw both mouse buttons.
+    const std::string listing = "*** show Controller *** \n"
+                                " id = 1 ::  > PAD_START = 0 0 0 0 0 -1\n"
+                                " id = 2 ::  > PAD_SELECT = 0 0 0 0 0 -1\n"
+                                " id = 3 ::  > PAD_UP = 23 0 0 0 0 -1\n"
+                                " id = 4 ::  > PAD_DOWN = 0 0 0 0 0 0\n"
+                                " id = 5 ::  > PAD_LEFT = 0 0 2 1 -1 -1\n"
+                                " id = 6 ::  > PAD_RIGHT = 59 0 0 0 0 -1\n"
+                                " id = 7 ::  > PAD_A = 0 0 0 0 0 -1\n"
+                                " id = 8 ::  > PAD_B = 0 0 0 0 0 -1\n"
+                                " id = 9 ::  > PAD_X = 0 0 0 0 0 -1\n"
+                                " id = 10 ::  > PAD_Y = 0 0 0 0 0 -1\n"
+                                " id = 11 ::  > PAD_L = 0 0 0 0 0 -1\n"
+                                " id = 12 ::  > PAD_R = 0 0 0 0 0 -1\n";
+    EXPECT_TRUE(demo->program().waitForOutput(listing, 5s)) << sinceBanner();
+    EXPECT_EQ(sinceBanner(), banner + passLines() + listing);
+    EXPECT_TRUE(demo->program().running());
+
+    // The pad marker now goes left on the d-pad's up, up on the key and down on the pad button.
+    const struct {
+        const char* input;
+        std::function<void(bool)> press;
+        int signX;
+        int signY;
+    } moves[] = {
+        {"d-pad up", [&](bool pressed) { pad.setAxis(ABS_HAT0Y, pressed ? -1 : 0); }, -1, 0},
+        {"key W",
+         [&](bool pressed) { pressed ? demo->client().keyDown(XK_w) : demo->client().keyUp(XK_w); },
+         0, -1},
+        {"pad button", [&](bool pressed) { pad.setButton(BTN_SOUTH, pressed); }, 0, 1},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.input);
+        const Offset moved = holdAndMove(move.press);
+        EXPECT_EQ(moved.dx > 0, move.signX > 0);
+        EXPECT_EQ(moved.dx < 0, move.signX < 0);
+        EXPECT_EQ(moved.dy > 0, move.signY > 0);
+        EXPECT_EQ(moved.dy < 0, move.signY < 0);
+    }
+    EXPECT_EQ(demo->quit(), 0);
+}
+
+TEST(PadInfoTest, ListsTheButtonsThenEachStickWithItsAxesNumberedByTheStick) {
+    VirtualPad pad;
+    Sandbox sandbox;
+    Program info(sandbox, pad.environment(), PAD_INFO_PROGRAM);
+    ASSERT_EQ(info.wait(), 0) << info.output() << info.errorOutput();
+
+    const std::string dashes = "-------------------------------------\n";
+    std::string pattern = dashes + "- GamePad : 0 \n" + dashes +
+                          "- Num Stick   = 3 \n"
+                          "- Num Buttons = 15 \n";
+    for (int button = 0; button < 15; ++button)
+        pattern += " Button \\[ " + std::to_string(button) + "\\] = [^\n]+ \n";
+    for (int stick = 0; stick < 3; ++stick) {
+        const std::string number = std::to_string(stick);
+        pattern += " Stick \\[ " + number + "\\] = [^\n]+ \n";
+        pattern += " Axis \\[ " + number + "\\] = [^\n]+ \n";
+        pattern += " Axis \\[ " + number + "\\] = [^\n]+ \n";
+    }
+    pattern += dashes;
+    EXPECT_TRUE(std::regex_match(info.output(), std::regex(pattern))) << info.output();
+}
+
+} // namespace

@@ -1,0 +1,405 @@
+// The pad-button controller. Its listing and name table are checked in this process; everything
+// that reads a device is checked in a probe program (tests/programs/controller_probe.cpp) that
+// sees real XTest key events and the virtual gamepad through Allegro's own drivers.
+#include "Controller.h"
+#include "Program.h"
+#include "VirtualPad.h"
+#include "Wait.h"
+#include "XClient.h"
+#include "XServer.h"
+#include "cout_capture.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/input.h>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Last: Xlib's macros clash with GoogleTest's headers.
+#include <X11/keysym.h>
+
+using namespace std::chrono_literals;
+using namespace zarvo::test;
+
+namespace {
+
+struct NameCase {
+    unsigned int id;
+    std::string name;
+};
+
+TEST(SNESButtonDicoTest, NamesTheTwelveButtonsAndNothingBeyond) {
+    const NameCase cases[] = {
+        {0, "PAD_UNDEFINED"},
+        {1, "PAD_START"},
+        {3, "PAD_UP"},
+        {12, "PAD_R"},
+        {13, "PAD_UNDEFINED"},
+        {100, "PAD_UNDEFINED"},
+        {static_cast<unsigned int>(-1), "PAD_UNDEFINED"},
+    };
+    for (const NameCase& named : cases)
+        EXPECT_EQ(getSNESButtonDico(named.id), named.name) << named.id;
+}
+
+TEST(ShowControllerTest, ListsTheMappedSlotsInOrder) {
+    // Also keeps the controller's own trace lines off the test's output.
+    CoutCapture output;
+    Controller controller;
+    controller.addButton(PAD_UP, ALLEGRO_KEY_Z, 0, 0, 1, -1.0f, -1);
+    controller.addButton(PAD_A, 0, 1, 2, 0, 0.73f, 3);
+    controller.addButton(PAD_B, std::make_shared<Button>(PAD_UNDEFINED, 0, 0, 0, 0, 0.0f, -1));
+    controller.addButton(PAD_X, nullptr);
+    // A shared record keeps its own id, whatever slot holds it.
+    controller.addButton(PAD_Y, std::make_shared<Button>(PAD_L, 0, 0, 0, 0, 1.0f, -1));
+
+    output.take();
+    controller.showController();
+    EXPECT_EQ(output.take(), "*** show Controller *** \n"
+                             " id = 1 ::  > PAD_START = 0 0 0 0 0 -1\n"
+                             " id = 2 ::  > PAD_SELECT = 0 0 0 0 0 -1\n"
+                             " id = 3 ::  > PAD_UP = 26 0 0 1 -1 -1\n"
+                             " id = 4 ::  > PAD_DOWN = 0 0 0 0 0 -1\n"
+                             " id = 5 ::  > PAD_LEFT = 0 0 0 0 0 -1\n"
+                             " id = 6 ::  > PAD_RIGHT = 0 0 0 0 0 -1\n"
+                             " id = 7 ::  > PAD_A = 0 1 2 0 0.73 3\n"
+                             " id = 11 ::  > PAD_L = 0 0 0 0 1 -1\n"
+                             " id = 11 ::  > PAD_L = 0 0 0 0 0 -1\n"
+                             " id = 12 ::  > PAD_R = 0 0 0 0 0 -1\n");
+}
+
+// The virtual pad's stick range.
+const int AXIS_MIN = -32768;
+const int AXIS_MAX = 32767;
+
+// Button BTN_SOUTH + b of the virtual pad is Allegro's joystick button b.
+int padButton(int index) {
+    return BTN_SOUTH + index;
+}
+
+// The last pad button is kept for the tests' own use: see ControllerProbe::settlePad.
+const int SETTLE_BUTTON = 14;
+
+// The probe on an X server of its own, with the virtual pad plugged in and its window focused.
+class ControllerProbe {
+public:
+    ControllerProbe() {
+        const std::filesystem::path fifo = sandbox.directory() / "commands";
+        if (mkfifo(fifo.c_str(), 0600) != 0 ||
+            (_commands = open(fifo.c_str(), O_RDWR | O_CLOEXEC)) < 0)
+            throw std::runtime_error("cannot make the probe's command FIFO");
+        _probe =
+            std::make_unique<Program>(sandbox, combined(server->environment(), pad.environment()),
+                                      CONTROLLER_PROBE, std::vector{fifo.string()});
+        if (!_probe->waitForOutput("joysticks 1\n", 20s))
+            throw std::runtime_error("the probe did not start with the pad:\n" + _probe->output() +
+                                     _probe->errorOutput());
+        client.focus(client.waitForWindow(_probe->pid()));
+    }
+    ~ControllerProbe() { close(_commands); }
+
+    // The probe's answer to one command, without its line break.
+    std::string ask(const std::string& command) {
+        const std::string line = command + "\n";
+        if (write(_commands, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            throw std::runtime_error("cannot send " + command);
+        const std::string done = "ok " + std::to_string(++_asked) + "\n";
+        if (!waitUntil([&] { return _probe->output().find(done, _answered) != std::string::npos; },
+                       5s))
+            throw std::runtime_error("no answer to " + command + ":\n" + _probe->output());
+        const std::string output = _probe->output();
+        const std::size_t end = output.find(done, _answered);
+        std::string answer = output.substr(_answered, end - _answered);
+        _answered = end + done.size();
+        if (!answer.empty() && answer.back() == '\n')
+            answer.pop_back();
+        return answer;
+    }
+
+    // Input reaches the probe some time after it is sent.
+    bool answersSoon(const std::string& command, const std::string& expected) {
+        return waitUntil([&] { return ask(command) == expected; }, 5s);
+    }
+
+    // The driver applies pad events in the order they were sent: once a press and release of
+    // the settle button have arrived, so has everything sent before them.
+    void settlePad() {
+        for (const bool pressed : {true, false}) {
+            pad.setButton(padButton(SETTLE_BUTTON), pressed);
+            if (!answersSoon("button " + std::to_string(SETTLE_BUTTON), pressed ? "32767" : "0"))
+                throw std::runtime_error("the pad events did not reach the probe");
+        }
+    }
+
+    // Every axis back to its centre and every button up: the state of a pad that has been used.
+    void restPad() {
+        for (const PadAxis& axis : PadDescription::standard().axes)
+            pad.setAxis(axis.code, 0);
+        for (const int code : PadDescription::standard().buttons)
+            pad.setButton(code, false);
+        settlePad();
+    }
+
+    std::unique_ptr<XServer> server = XServer::startXvfb(640, 480);
+    VirtualPad pad;
+    Sandbox sandbox;
+    XClient client{server->display()};
+
+private:
+    int _commands = -1;
+    std::unique_ptr<Program> _probe;
+    int _asked = 0;
+    std::size_t _answered = 0;
+};
+
+struct PadInput {
+    int type; // EV_ABS or EV_KEY
+    int code;
+    int value;
+};
+
+PadInput axis(int code, int value) {
+    return {EV_ABS, code, value};
+}
+
+PadInput button(int index) {
+    return {EV_KEY, padButton(index), 1};
+}
+
+// The mapping of one pad button, in the order addButton takes it.
+struct Mapping {
+    int key = 0;
+    int joystick = 0;
+    int stick = 0;
+    int axis = 0;
+    float direction = 0.0f;
+    int button = -1;
+};
+
+Mapping stick(int stick, int axis, float direction) {
+    return {0, 0, stick, axis, direction, -1};
+}
+
+Mapping joystickButton(int index) {
+    return {0, 0, 0, 0, 0.0f, index};
+}
+
+// One probe for a whole suite; each test starts with a fresh controller and a pad at rest.
+class ControllerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { probe = std::make_unique<ControllerProbe>(); }
+    static void TearDownTestSuite() { probe.reset(); }
+
+    void SetUp() override {
+        probe->restPad();
+        probe->ask("fresh");
+    }
+    // A key left down would press the next test's key mappings.
+    void TearDown() override {
+        for (const auto& [key, allegroKey] : _heldKeys) {
+            probe->client.keyUp(key);
+            EXPECT_TRUE(probe->answersSoon("key " + std::to_string(allegroKey), "0"));
+        }
+    }
+
+    void holdKey(KeySymbol key, int allegroKey) {
+        probe->client.keyDown(key);
+        _heldKeys.emplace_back(key, allegroKey);
+        ASSERT_TRUE(probe->answersSoon("key " + std::to_string(allegroKey), "1"));
+    }
+
+    static void addButton(int id, const Mapping& mapping) {
+        std::ostringstream command;
+        command << "add " << id << " " << mapping.key << " " << mapping.joystick << " "
+                << mapping.stick << " " << mapping.axis << " " << mapping.direction << " "
+                << mapping.button;
+        probe->ask(command.str());
+    }
+    static void setButton(int id, bool pressed) {
+        probe->ask("latch " + std::to_string(id) + (pressed ? " 1" : " 0"));
+    }
+    static std::string get(int id) { return probe->ask("get " + std::to_string(id)); }
+    static std::string source(int id) { return probe->ask("source " + std::to_string(id)); }
+    static std::string scan(int id) { return probe->ask("scan " + std::to_string(id)); }
+
+    static void send(const std::vector<PadInput>& inputs) {
+        for (const PadInput& input : inputs)
+            if (input.type == EV_ABS)
+                probe->pad.setAxis(input.code, input.value);
+            else
+                probe->pad.setButton(input.code, input.value != 0);
+        probe->settlePad();
+    }
+
+    static inline std::unique_ptr<ControllerProbe> probe;
+
+private:
+    std::vector<std::pair<KeySymbol, int>> _heldKeys;
+};
+
+TEST_F(ControllerTest, ALatchedPressIsReportedOnceByEitherQuery) {
+    for (auto* query : {&ControllerTest::get, &ControllerTest::source}) {
+        setButton(PAD_A, true);
+        EXPECT_EQ(query(PAD_A), "1");
+        EXPECT_EQ(query(PAD_A), "0");
+    }
+    setButton(PAD_A, true);
+    setButton(PAD_A, false);
+    EXPECT_EQ(get(PAD_A), "0");
+}
+
+TEST_F(ControllerTest, AFreshControllerReadsNoDevice) {
+    holdKey(XK_z, ALLEGRO_KEY_Z);
+    send({button(0), button(3), axis(ABS_X, AXIS_MAX), axis(ABS_HAT0Y, -1)});
+    for (int id = PAD_START; id <= PAD_R; ++id)
+        EXPECT_EQ(get(id), "0") << getSNESButtonDico(id);
+}
+
+TEST_F(ControllerTest, AKeyMappingFollowsTheRealKey) {
+    addButton(PAD_UP, {ALLEGRO_KEY_Z, 0, 0, 0, 0.0f, -1});
+    holdKey(XK_z, ALLEGRO_KEY_Z);
+    EXPECT_EQ(get(PAD_UP), "1");
+    EXPECT_EQ(get(PAD_UP), "1") << "a held key is not a one-shot latch";
+    probe->client.keyUp(XK_z);
+    ASSERT_TRUE(probe->answersSoon("key " + std::to_string(ALLEGRO_KEY_Z), "0"));
+    EXPECT_EQ(get(PAD_UP), "0");
+}
+
+// A centred stick that has moved reads a tiny positive value, not 0.0; it must still count as
+// released everywhere a stick is read, the free scan included.
+TEST_F(ControllerTest, AStickBackAtItsCentreReadsAsReleased) {
+    addButton(PAD_RIGHT, stick(0, 0, 1.0f));
+    send({axis(ABS_X, AXIS_MAX)});
+    ASSERT_EQ(get(PAD_RIGHT), "1");
+    send({axis(ABS_X, 0)});
+
+    const double reading = std::stod(probe->ask("axis 0 0"));
+    EXPECT_GT(reading, 0.0) << "the pad no longer shows the library's off-centre rest value";
+    EXPECT_EQ(get(PAD_RIGHT), "0");
+    EXPECT_EQ(source(PAD_RIGHT), "0");
+    EXPECT_EQ(scan(PAD_RIGHT), "none");
+}
+
+struct PressCase {
+    std::string name;
+    Mapping mapping;
+    std::vector<PadInput> inputs;
+    bool zHeld;
+    int pressed; // Controller::getButton(id)
+    int source;  // Controller::getButton(id, keys, joystick)
+};
+
+void PrintTo(const PressCase& press, std::ostream* out) {
+    *out << press.name;
+}
+
+const PressCase pressCases[] = {
+    {"StickFullyLeft", stick(0, 0, -1.0f), {axis(ABS_X, AXIS_MIN)}, false, 1, 4},
+    // -0.01: no dead zone beyond the centre itself.
+    {"StickSlightlyLeft", stick(0, 0, -1.0f), {axis(ABS_X, -328)}, false, 1, 4},
+    {"StickRight", stick(0, 0, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 1, 3},
+    {"StickLeftWantedRightGiven", stick(0, 0, -1.0f), {axis(ABS_X, 16384)}, false, 0, 0},
+    {"StickRightWantedLeftGiven", stick(0, 0, 1.0f), {axis(ABS_X, -16384)}, false, 0, 0},
+    // An assigned mapping stores the reading it was made from; only its sign counts.
+    {"AssignedReadingCountsAsItsSign", stick(0, 0, 0.73f), {axis(ABS_X, AXIS_MAX)}, false, 1, 3},
+    {"StickSwitchedOffLeft", stick(0, 0, 0.0f), {axis(ABS_X, AXIS_MIN)}, false, 0, 0},
+    {"StickSwitchedOffRight", stick(0, 0, 0.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"SecondStickDown", stick(1, 1, 1.0f), {axis(ABS_RY, AXIS_MAX)}, false, 1, 3},
+    {"OtherAxesIgnored",
+     stick(1, 1, 1.0f),
+     {axis(ABS_Y, AXIS_MAX), axis(ABS_RX, AXIS_MAX)},
+     false,
+     0,
+     0},
+    {"HatUp", stick(2, 1, -1.0f), {axis(ABS_HAT0Y, -1)}, false, 1, 4},
+    // A hat reads exactly 0.0 at rest.
+    {"HatBackAtRest", stick(2, 1, 1.0f), {axis(ABS_HAT0Y, 1), axis(ABS_HAT0Y, 0)}, false, 0, 0},
+    {"JoystickButton", joystickButton(3), {button(3)}, false, 1, 2},
+    {"OtherJoystickButton", joystickButton(3), {button(2)}, false, 0, 0},
+    {"NoJoystickButton", joystickButton(-1), {button(0)}, false, 0, 0},
+    {"ButtonBeforeStick", {0, 0, 0, 0, -1.0f, 3}, {button(3), axis(ABS_X, AXIS_MIN)}, false, 1, 2},
+    {"Key", {ALLEGRO_KEY_Z, 0, 0, 0, 0.0f, -1}, {}, true, 1, 1},
+    {"KeyBeforeJoystick", {ALLEGRO_KEY_Z, 0, 0, 0, -1.0f, 3}, {button(3)}, true, 1, 1},
+    // Only joystick 0 is plugged in. The source-reporting query reads the snapshot its caller
+    // hands it, whatever joystick the mapping names.
+    {"UnpluggedJoystick", {0, 1, 0, 0, -1.0f, 3}, {button(3)}, false, 0, 2},
+};
+
+class PressTest : public ControllerTest, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(PressTest, ReportsWhetherAndWhatPressesTheButton) {
+    const PressCase& press = GetParam();
+    addButton(PAD_A, press.mapping);
+    send(press.inputs);
+    if (press.zHeld)
+        holdKey(XK_z, ALLEGRO_KEY_Z);
+
+    EXPECT_EQ(get(PAD_A), std::to_string(press.pressed));
+    EXPECT_EQ(source(PAD_A), std::to_string(press.source));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controller, PressTest, ::testing::ValuesIn(pressCases),
+                         [](const ::testing::TestParamInfo<PressCase>& info) {
+                             return info.param.name;
+                         });
+
+// What the free scan makes of the first active joystick input: stick, axis and the reading that
+// becomes the direction.
+struct ScannedStick {
+    int stick;
+    int axis;
+    double direction;
+};
+
+struct ScanCase {
+    std::string name;
+    std::vector<PadInput> inputs;
+    std::optional<ScannedStick> expected;
+};
+
+void PrintTo(const ScanCase& scan, std::ostream* out) {
+    *out << scan.name;
+}
+
+const ScanCase scanCases[] = {
+    {"SticksBackAtCentre",
+     {axis(ABS_X, AXIS_MIN), axis(ABS_Y, AXIS_MAX), axis(ABS_RX, AXIS_MAX), axis(ABS_RY, AXIS_MIN),
+      axis(ABS_X, 0), axis(ABS_Y, 0), axis(ABS_RX, 0), axis(ABS_RY, 0)},
+     std::nullopt},
+    {"HatBackAtRest", {axis(ABS_HAT0X, 1), axis(ABS_HAT0X, 0)}, std::nullopt},
+    {"StickSlightlyLeft", {axis(ABS_X, -328)}, ScannedStick{0, 0, -0.01}},
+    {"HatUp", {axis(ABS_HAT0Y, -1)}, ScannedStick{2, 1, -1.0}},
+};
+
+class ScanTest : public ControllerTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(ScanTest, CapturesAMovedStickOnly) {
+    const ScanCase& scanCase = GetParam();
+    send(scanCase.inputs);
+
+    std::istringstream record(scan(PAD_LEFT));
+    if (!scanCase.expected) {
+        EXPECT_EQ(record.str(), "none");
+        return;
+    }
+    int id, key, joystick, stick, axis, button;
+    double direction;
+    ASSERT_TRUE(record >> id >> key >> joystick >> stick >> axis >> direction >> button)
+        << record.str();
+    EXPECT_EQ(id, PAD_LEFT);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(joystick, 0);
+    EXPECT_EQ(stick, scanCase.expected->stick);
+    EXPECT_EQ(axis, scanCase.expected->axis);
+    EXPECT_NEAR(direction, scanCase.expected->direction, 0.0001);
+    EXPECT_EQ(button, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controller, ScanTest, ::testing::ValuesIn(scanCases),
+                         [](const ::testing::TestParamInfo<ScanCase>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace

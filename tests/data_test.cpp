@@ -1,0 +1,325 @@
+// The data class: loading and saving JSON files, the settings conversions, and the Lua table
+// listing. All in-process; the files live in a temporary directory.
+#include "Data.h"
+#include "Files.h"
+#include "Process.h"
+#include "cout_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <locale>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace zarvo::test;
+
+namespace {
+
+std::vector<std::string> sortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+const json exampleSettings = {{"fullscreen", false}, {"width", 640},   {"height", 360},
+                              {"scaleWin", 2},       {"scaleFull", 0}, {"gridW", 16},
+                              {"gridH", 16}};
+
+class DataTest : public ::testing::Test {
+protected:
+    TempDirectory directory{"zarvo-data"};
+    Data data;
+
+    std::string path(const std::string& name) const { return (directory.path() / name).string(); }
+
+    // Loads `name`, returning the value and leaving the printed text in `printed`.
+    json load(const std::string& name, std::string& printed) {
+        CoutCapture capture;
+        json value = data.loadJsonFile(path(name));
+        printed = capture.take();
+        return value;
+    }
+};
+
+// The same settings object written in the ways an editor may leave it.
+struct LayoutCase {
+    std::string name;
+    std::string text;
+};
+
+const LayoutCase layoutCases[] = {
+    {"OneLine", R"({"fullscreen": false, "width": 640, "height": 360, "scaleWin": 2, )"
+                R"("scaleFull": 0, "gridW": 16, "gridH": 16})"},
+    {"ManyLines", "{\n    \"fullscreen\": false,\n    \"width\": 640,\n    \"height\": 360,\n"
+                  "    \"scaleWin\": 2,\n    \"scaleFull\": 0,\n    \"gridW\": 16,\n"
+                  "    \"gridH\": 16\n}\n"},
+    {"OneMemberPerLineNoIndent", "{\n\"gridH\"\n:\n16\n,\n\"gridW\":16,\"scaleFull\":0,\n"
+                                 "\"scaleWin\":2,\"height\":360,\"width\":640,\n"
+                                 "\"fullscreen\":false}"},
+    {"WindowsLineEnds", "{\r\n  \"fullscreen\": false,\r\n  \"width\": 640,\r\n  \"height\": 360,"
+                        "\r\n  \"scaleWin\": 2,\r\n  \"scaleFull\": 0,\r\n  \"gridW\": 16,\r\n"
+                        "  \"gridH\": 16\r\n}\r\n"},
+};
+
+class LayoutTest : public DataTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutTest, LoadsTheSameValueWhateverTheLineBreaks) {
+    writeFile(path("config.json"), GetParam().text);
+    std::string printed;
+    EXPECT_EQ(load("config.json", printed), exampleSettings);
+    EXPECT_EQ(printed, "Json File Loaded : " + path("config.json") + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, ::testing::ValuesIn(layoutCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(DataTest, AMissingFileYieldsTheNumberZero) {
+    std::string printed;
+    const json value = load("absent.json", printed);
+    EXPECT_EQ(printed, "JSON file not found ! \n");
+    EXPECT_TRUE(value.is_number_integer()) << value.type_name();
+    EXPECT_EQ(value, 0);
+}
+
+TEST_F(DataTest, WhiteSpaceOnlyIsAParseErrorAfterTheLoadLine) {
+    writeFile(path("blank.json"), "  \n\t\n   \n");
+    CoutCapture capture;
+    EXPECT_THROW(data.loadJsonFile(path("blank.json")), json::parse_error);
+    EXPECT_EQ(capture.take(), "Json File Loaded : " + path("blank.json") + "\n");
+}
+
+TEST_F(DataTest, LoadsAnyTopLevelValue) {
+    writeFile(path("array.json"), "[1,\n 2]");
+    std::string printed;
+    EXPECT_EQ(load("array.json", printed), json::array({1, 2}));
+}
+
+// Makes a file immutable for as long as it lives, if the file system and the process allow it:
+// then not even root can open it for writing, as a read-only file stops anyone else.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const std::string& path) : _descriptor(open(path.c_str(), O_RDONLY)) {
+        int flags = 0;
+        _set = _descriptor >= 0 && ioctl(_descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
+               (flags |= FS_IMMUTABLE_FL, ioctl(_descriptor, FS_IOC_SETFLAGS, &flags) == 0);
+    }
+    ~ImmutableFile() {
+        int flags = 0;
+        if (_set && ioctl(_descriptor, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(_descriptor, FS_IOC_SETFLAGS, &flags);
+        }
+        if (_descriptor >= 0)
+            close(_descriptor);
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+
+private:
+    int _descriptor;
+    bool _set = false;
+};
+
+TEST_F(DataTest, AFileThatCannotBeWrittenStillLoads) {
+    const std::string settings = path("config.json");
+    writeFile(settings, exampleSettings.dump());
+    ASSERT_EQ(chmod(settings.c_str(), 0444), 0);
+    ImmutableFile immutable(settings);
+    const int writer = open(settings.c_str(), O_WRONLY);
+    if (writer >= 0) {
+        close(writer);
+        GTEST_SKIP() << "running as root where the file cannot be made immutable: the file can "
+                        "be opened for writing, so this run cannot show it is opened for "
+                        "reading only";
+    }
+    std::string printed;
+    EXPECT_EQ(load("config.json", printed), exampleSettings);
+    EXPECT_EQ(printed, "Json File Loaded : " + settings + "\n");
+}
+
+// How the game converts each setting: numbers are truncated to int, strings of digits and
+// booleans are not numbers, and "fullscreen" takes a boolean only.
+struct ConversionCase {
+    std::string name;
+    json::object_t changes;
+    std::string error; // empty: the settings are read
+};
+
+const ConversionCase conversionCases[] = {
+    {"FractionTruncated", {{"width", 640.9}}, ""},
+    {"ExponentTruncated", {{"height", 3.609e2}}, ""},
+    {"WidthAsString", {{"width", "640"}}, "type must be number, but is string"},
+    {"WidthAsBoolean", {{"width", true}}, "type must be number, but is boolean"},
+    {"GridAsNull", {{"gridW", nullptr}}, "type must be number, but is null"},
+    {"FullscreenAsNumber", {{"fullscreen", 1}}, "type must be boolean, but is number"},
+    {"FullscreenAsString", {{"fullscreen", "true"}}, "type must be boolean, but is string"},
+};
+
+class ConversionTest : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ConversionTest, ReadsOrRejectsWithTheLibraryText) {
+    json config = exampleSettings;
+    for (const auto& [key, value] : GetParam().changes)
+        config[key] = value;
+    if (GetParam().error.empty()) {
+        const Settings settings = readSettings(config);
+        EXPECT_EQ(settings.width, 640);
+        EXPECT_EQ(settings.height, 360);
+        return;
+    }
+    try {
+        readSettings(config);
+        ADD_FAILURE() << "accepted " << config.dump();
+    } catch (const json::type_error& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().error), std::string::npos)
+            << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ConversionTest, ::testing::ValuesIn(conversionCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(DataTest, SavesMembersInKeyOrderOnePerLineIndentedByFour) {
+    CoutCapture capture;
+    data.saveJsonFile(path("saved.json"), {{"width", 640}, {"fullscreen", false}});
+    EXPECT_EQ(readFile(path("saved.json")), "{\n    \"fullscreen\": false,\n    \"width\": 640\n}");
+    EXPECT_EQ(capture.take(), "Json File Saved : " + path("saved.json") + "\n");
+}
+
+TEST_F(DataTest, SavingOverAFileReplacesItAndLoadsBack) {
+    writeFile(path("saved.json"), std::string(500, ' ') + "{\"old\": true}");
+    const json value = {{"name", "x"}, {"nested", {{"list", {1, 2.5, "three"}}}}};
+    CoutCapture capture;
+    data.saveJsonFile(path("saved.json"), value);
+    EXPECT_EQ(data.loadJsonFile(path("saved.json")), value);
+}
+
+TEST_F(DataTest, SavingWhereNoFileCanBeCreatedOnlySaysSo) {
+    const std::string target = path("no-such-directory/saved.json");
+    CoutCapture capture;
+    data.saveJsonFile(target, {{"width", 640}});
+    EXPECT_EQ(capture.take(), "JSON file save impossible ! \n");
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// Switches the C and C++ locales to one whose decimal separator is a comma, for as long as it
+// lives. Such a locale is generated from the system's locale sources when none is installed.
+class CommaLocale {
+public:
+    CommaLocale() : _previousC(std::setlocale(LC_ALL, nullptr)) {
+        if (!use()) {
+            runCommand(
+                {"localedef", "-i", "de_DE", "-f", "UTF-8", (_generated.path() / NAME).string()},
+                {}, std::chrono::seconds(60));
+            setenv("LOCPATH", _generated.path().c_str(), 1);
+            use();
+        }
+    }
+    ~CommaLocale() {
+        std::setlocale(LC_ALL, _previousC.c_str());
+        std::locale::global(_previousCpp);
+        unsetenv("LOCPATH");
+    }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+
+    bool active() const { return _active; }
+
+private:
+    static constexpr const char* NAME = "de_DE.UTF-8";
+
+    bool use() {
+        if (!std::setlocale(LC_ALL, NAME))
+            return false;
+        std::locale::global(std::locale(NAME));
+        _active = true;
+        return true;
+    }
+
+    std::string _previousC;
+    std::locale _previousCpp;
+    TempDirectory _generated{"zarvo-locale"};
+    bool _active = false;
+};
+
+TEST_F(DataTest, SavesAPointAsDecimalSeparatorUnderACommaLocale) {
+    CommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "no locale with a decimal comma is installed or can be generated here";
+    char formatted[16];
+    std::snprintf(formatted, sizeof formatted, "%g", 0.5);
+    std::ostringstream streamed;
+    streamed << 0.5;
+    ASSERT_EQ(std::string(formatted), "0,5");
+    ASSERT_EQ(streamed.str(), "0,5");
+
+    CoutCapture capture;
+    data.saveJsonFile(path("saved.json"), {{"half", 0.5}, {"large", 1234.5}});
+    EXPECT_EQ(readFile(path("saved.json")), "{\n    \"half\": 0.5,\n    \"large\": 1234.5\n}");
+}
+
+// A fresh Lua 5.3 state with one table, made by a chunk, on top of its stack.
+class LuaTable {
+public:
+    explicit LuaTable(const char* constructor) : _state(luaL_newstate()) {
+        if (luaL_dostring(_state, (std::string("return ") + constructor).c_str()) != LUA_OK)
+            throw std::runtime_error(lua_tostring(_state, -1));
+    }
+    ~LuaTable() { lua_close(_state); }
+    LuaTable(const LuaTable&) = delete;
+    LuaTable& operator=(const LuaTable&) = delete;
+
+    lua_State* state() const { return _state; }
+
+private:
+    lua_State* _state;
+};
+
+struct TableCase {
+    std::string name;
+    const char* constructor;
+    std::vector<std::string> lines; // sorted: Lua does not define the traversal order
+};
+
+const TableCase tableCases[] = {
+    {"StringsNumbersNestedTableAndBoolean",
+     "{a = 'x', b = 2, c = true, d = {e = 'y'}}",
+     {"a = x", "b = 2", "e = y"}},
+    {"Array", "{'p', 'q'}", {"1 = p", "2 = q"}},
+    {"NumbersInLuaFormat", "{n = 2.5, m = -7, [3] = 'three'}", {"3 = three", "m = -7", "n = 2.5"}},
+    {"FunctionsAndEmptyTablesPrintNothing", "{f = function() end, t = {}, s = 's'}", {"s = s"}},
+};
+
+class PrintTableTest : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(PrintTableTest, PrintsStringAndNumberEntriesAndLeavesTheStackAsItWas) {
+    LuaTable table(GetParam().constructor);
+    lua_State* L = table.state();
+    lua_pushvalue(L, -1); // a reference copy below the table that gets printed
+    const int top = lua_gettop(L);
+
+    CoutCapture capture;
+    Data().PrintTable(L);
+    const std::string printed = capture.take();
+
+    EXPECT_EQ(sortedLines(printed), GetParam().lines) << printed;
+    EXPECT_EQ(lua_gettop(L), top);
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, PrintTableTest, ::testing::ValuesIn(tableCases),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,220 @@
+#include "Demo.h"
+
+#include "Wait.h"
+
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_ttf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+// Last: Xlib's macros clash with GoogleTest's headers.
+#include <X11/keysym.h>
+
+using namespace std::chrono_literals;
+
+namespace zarvo::test {
+
+std::string demoConfig(int width, int height, const std::string& gridW, const std::string& gridH) {
+    std::ostringstream config;
+    config << "{\"fullscreen\": false, \"width\": " << width << ", \"height\": " << height
+           << ", \"scaleWin\": 1, \"scaleFull\": 0, \"gridW\": " << gridW
+           << ", \"gridH\": " << gridH << "}";
+    return config.str();
+}
+
+Demo::Demo(const XServer& server, const std::string& config, const Environment& extra)
+    : _sandbox(config), _program(_sandbox, combined(server.environment(), extra)),
+      _client(server.display()) {
+    if (!_program.waitForOutput("- init ZarvoEngine OK !\n", 20s))
+        throw std::runtime_error("the demo did not start:\n" + _program.output() +
+                                 _program.errorOutput());
+    _window = _client.waitForWindow(_program.pid());
+    _client.focus(_window);
+    const Geometry area = _client.geometry(_window);
+    const int cornerX = area.width - 1;
+    const int cornerY = area.height - 1;
+    pointAt(cornerX, cornerY);
+    // The cursor image has a black top-left pixel beside a transparent one: the cursor, and
+    // so the crosshair, have left the pointer's first place (wherever the server had it) once
+    // the corner shows that pair over the drawn scene (not over a window still black).
+    const Rgb black{0, 0, 0};
+    frameWhere([&](const Image& image) {
+        return image.at(cornerX, cornerY) == black && image.at(cornerX - 1, cornerY) != black;
+    });
+}
+
+Image Demo::frameWhere(const std::function<bool(const Image&)>& accept,
+                       std::chrono::milliseconds timeout) {
+    Image image;
+    const bool found = waitUntil(
+        [&] {
+            image = frame();
+            return accept(image);
+        },
+        timeout, 20ms);
+    EXPECT_TRUE(found) << "no such frame was shown; the last one is saved as last-frame.ppm";
+    if (!found)
+        image.savePpm("last-frame.ppm");
+    return image;
+}
+
+void Demo::pointAt(int x, int y) {
+    const Geometry area = _client.geometry(_window);
+    _client.moveTo(area.x + x, area.y + y);
+}
+
+int Demo::quit() {
+    _client.holdKey(XK_Escape);
+    return _program.wait();
+}
+
+Rgb blendOver(Rgb below, Rgb colour, int alpha) {
+    const auto channel = [alpha](int under, int over) {
+        return static_cast<std::uint8_t>(std::min(255, over + (under * (255 - alpha) + 127) / 255));
+    };
+    return {channel(below.r, colour.r), channel(below.g, colour.g), channel(below.b, colour.b)};
+}
+
+bool near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+std::optional<Bounds> boundsOf(const Image& image, Rgb colour) {
+    std::optional<Bounds> bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.at(x, y) != colour)
+                continue;
+            if (!bounds)
+                bounds = Bounds{x, y, x, y};
+            bounds->left = std::min(bounds->left, x);
+            bounds->right = std::max(bounds->right, x);
+            bounds->top = std::min(bounds->top, y);
+            bounds->bottom = std::max(bounds->bottom, y);
+        }
+    return bounds;
+}
+
+std::ostream& operator<<(std::ostream& out, const Offset& offset) {
+    return out << "(" << offset.dx << ", " << offset.dy << ")";
+}
+
+// Both markers have the same outline. With one of them where both stood, each side of the
+// outlines' common bounds moves only when the other one sticks out there, by its displacement.
+Offset markerOffset(const Image& image, const Bounds& together) {
+    const std::optional<Bounds> both = boundsOf(image, colour::markerOutline);
+    if (!both)
+        throw std::runtime_error("no marker outline in the frame");
+    return {(both->left - together.left) + (both->right - together.right),
+            (both->top - together.top) + (both->bottom - together.bottom)};
+}
+
+namespace scene {
+
+int boxTopOf(int graph) {
+    if (graph < 4)
+        return positionBoxTop;
+    return graph % 2 == 0 ? padBoxTop : keyboardBoxTop;
+}
+
+Rgb curveColour(int graph) {
+    const bool padPlayer = graph < 2 || (graph >= 4 && graph % 2 == 0);
+    Rgb seen = padPlayer ? Rgb{0, 250, 250} : Rgb{250, 250, 0};
+    const int drawnLaterInBox = graph < 4 ? 3 - graph : (11 - graph) / 2;
+    for (int layer = 0; layer < drawnLaterInBox; ++layer)
+        seen = blendOver(seen, boxShade, boxShadeAlpha);
+    return seen;
+}
+
+} // namespace scene
+
+std::vector<int> curveCrossings(const Image& image, int graph) {
+    std::vector<int> columns;
+    const int middle = scene::boxTopOf(graph) + scene::boxHeight / 2;
+    const Rgb curve = scene::curveColour(graph);
+    for (int x = scene::boxLeft; x <= scene::boxRight; ++x)
+        if (near(image.at(x, middle), curve))
+            columns.push_back(x);
+    return columns;
+}
+
+int newestPressRun(const Image& image, int graph) {
+    const std::vector<int> columns = curveCrossings(image, graph);
+    return columns.size() < 2 ? 0 : columns[1] - columns[0];
+}
+
+Image filledImage(int width, int height, Rgb colour) {
+    Image image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.set(x, y, colour);
+    return image;
+}
+
+DemoFont::DemoFont() {
+    if (!al_init() || !al_init_font_addon() || !al_init_ttf_addon())
+        throw std::runtime_error("Allegro's font addons do not start");
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    _font = al_load_font(ZARVO_SOURCE_DIR "/data/Vedra.ttf", 8, 0);
+    if (!_font)
+        throw std::runtime_error("cannot load the demo's font");
+}
+
+DemoFont::~DemoFont() {
+    al_destroy_font(_font);
+}
+
+Image DemoFont::draw(const Image& base, const std::string& text, float x, float y, int flags,
+                     Rgb colour) const {
+    ALLEGRO_BITMAP* canvas = al_create_bitmap(base.width(), base.height());
+    al_set_target_bitmap(canvas);
+    for (int row = 0; row < base.height(); ++row)
+        for (int column = 0; column < base.width(); ++column) {
+            const Rgb pixel = base.at(column, row);
+            al_put_pixel(column, row, al_map_rgb(pixel.r, pixel.g, pixel.b));
+        }
+    al_draw_text(_font, al_map_rgb(colour.r, colour.g, colour.b), x, y, flags, text.c_str());
+    Image drawn(base.width(), base.height());
+    for (int row = 0; row < base.height(); ++row)
+        for (int column = 0; column < base.width(); ++column) {
+            Rgb pixel;
+            al_unmap_rgb(al_get_pixel(canvas, column, row), &pixel.r, &pixel.g, &pixel.b);
+            drawn.set(column, row, pixel);
+        }
+    al_set_target_bitmap(nullptr);
+    al_destroy_bitmap(canvas);
+    return drawn;
+}
+
+bool nearImages(const Image& a, const Image& b, int tolerance) {
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!near(a.at(x, y), b.at(x, y), tolerance))
+                return false;
+    return true;
+}
+
+long cpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The command name may hold spaces: the fields are counted after its closing parenthesis.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field)
+        fields >> skipped;
+    long user = 0;
+    long system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+} // namespace zarvo::test

@@ -1,0 +1,172 @@
+// The engine's life cycle and frame-rate counter, seen from outside: a tiny game built on the
+// engine (tests/programs/lifecycle_game.cpp) runs on a real X server and is ended with a real
+// Escape key press.
+#include "Program.h"
+#include "Wait.h"
+#include "XClient.h"
+#include "XServer.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sstream>
+
+// Last: Xlib's macros clash with GoogleTest's headers.
+#include <X11/keysym.h>
+
+using namespace std::chrono_literals;
+using namespace zarvo::test;
+
+namespace {
+
+const std::string STARTED = "+++ Controller \n - ZarvoEgine Created !\n- init Window OK !\n";
+const std::string RAN = "- init ZarvoEngine OK !\n- loop ZarvoEngine OK !\n- done Window OK \n";
+const std::string ENDED = "- Program terminated OK !\n- ZarvoEgine Deleted !\n--- Controller \n ";
+
+// The test game's own lines: "fps N frames F seconds S", one per frame-rate measuring window.
+const std::string FPS_REPORT = "fps ";
+
+bool isFpsReport(const std::string& line) {
+    return line.rfind(FPS_REPORT, 0) == 0;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = XServer::startXvfb(); }
+    static void TearDownTestSuite() { server.reset(); }
+
+    Program startGame(const std::string& behaviour) {
+        return Program(sandbox, server->environment(), LIFECYCLE_GAME, {behaviour});
+    }
+
+    // Escape only reaches the game through its focused window, once its loop runs. It is held
+    // until the loop has ended: a loaded machine can stall the game past a short press.
+    void endWithEscape(Program& game) {
+        ASSERT_TRUE(game.waitForOutput("- init ZarvoEngine OK !\n", 20s)) << game.output();
+        XClient client(server->display());
+        client.focus(client.waitForWindow(game.pid()));
+        client.keyDown(XK_Escape);
+        EXPECT_TRUE(game.waitForOutput("- loop ZarvoEngine OK !\n", 20s)) << game.output();
+        client.keyUp(XK_Escape);
+    }
+
+    static inline std::unique_ptr<XServer> server;
+    Sandbox sandbox;
+};
+
+std::string withoutFpsReports(const std::string& output) {
+    std::istringstream lines(output);
+    std::string line;
+    std::string kept;
+    while (std::getline(lines, line)) {
+        if (isFpsReport(line))
+            continue;
+        kept += line;
+        if (!lines.eof())
+            kept += '\n';
+    }
+    return kept;
+}
+
+// One measuring window of the frame-rate counter, as the test game saw it.
+struct FpsReport {
+    int fps;        // what getFramerate reported when the window closed
+    int frames;     // the game's frames from the window's first to its last, both included
+    double seconds; // the window's length by the engine's clock
+};
+
+std::vector<FpsReport> fpsReports(const std::string& output) {
+    std::vector<FpsReport> reports;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!isFpsReport(line))
+            continue;
+        std::istringstream fields(line.substr(FPS_REPORT.size()));
+        std::string frames, seconds;
+        FpsReport report{};
+        if (fields >> report.fps >> frames >> report.frames >> seconds >> report.seconds)
+            reports.push_back(report);
+    }
+    return reports;
+}
+
+struct LifeCycleCase {
+    std::string name;
+    std::string behaviour;
+    bool endedByEscape;
+    std::string trace;
+    int exitStatus;
+};
+
+const LifeCycleCase lifeCycleCases[] = {
+    {"NormalRun", "run", true,
+     STARTED + RAN + "- done ZarvoEngine OK !\n- run ZarvoEngine OK !\n" + ENDED, 0},
+    // Neither the window nor the game is shut down after a failed start.
+    {"InitFails", "init-fails", false,
+     STARTED + "- init Game error !\n- init ZarvoEngine error !\n" + ENDED, 1},
+    {"DoneFails", "done-fails", true,
+     STARTED + RAN + "- done Game error !\n- done ZarvoEngine error !\n" + ENDED, 3},
+};
+
+void PrintTo(const LifeCycleCase& lifeCycle, std::ostream* out) {
+    *out << lifeCycle.name;
+}
+
+class LifeCycleTest : public EngineTest, public ::testing::WithParamInterface<LifeCycleCase> {};
+
+TEST_P(LifeCycleTest, PrintsItsTraceAndExitsWithTheResultOfRun) {
+    const LifeCycleCase& lifeCycle = GetParam();
+    Program game = startGame(lifeCycle.behaviour);
+    if (lifeCycle.endedByEscape)
+        endWithEscape(game);
+    EXPECT_EQ(game.wait(), lifeCycle.exitStatus) << game.errorOutput();
+    EXPECT_EQ(withoutFpsReports(game.output()), lifeCycle.trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, LifeCycleTest, ::testing::ValuesIn(lifeCycleCases),
+                         [](const ::testing::TestParamInfo<LifeCycleCase>& info) {
+                             return info.param.name;
+                         });
+
+// At 60 ticks a second a window closes at the first frame one second or more after it opened:
+// 61 frames over just above a second, so 60. When the opening frame woke a little later after
+// its tick than the closing one, the window closes one tick later: 62 frames over just above
+// 61/60 s, so 61.
+bool steadyAt60(const std::vector<FpsReport>& reports, std::size_t first, std::size_t count) {
+    const auto begin = reports.begin() + first;
+    const auto end = begin + count;
+    return std::all_of(begin, end, [](const FpsReport& r) { return r.fps == 60 || r.fps == 61; }) &&
+           std::any_of(begin, end, [](const FpsReport& r) { return r.fps == 60; });
+}
+
+// The machines are shared: a stall upsets the windows around it, so the counter is given a
+// dozen windows to show three steady ones in a row.
+bool settledAt60(const std::vector<FpsReport>& reports) {
+    const std::size_t run = 3;
+    for (std::size_t first = 1; first + run <= reports.size(); ++first)
+        if (steadyAt60(reports, first, run))
+            return true;
+    return false;
+}
+
+// The rate of a window is the frames it counted over its length, truncated; the first window
+// started with the library, not with the loop, and is left out.
+TEST_F(EngineTest, FrameRateCounterReports60AtSixtyTicksASecond) {
+    Program game = startGame("run");
+    std::vector<FpsReport> reports;
+    waitUntil(
+        [&] {
+            reports = fpsReports(game.output());
+            return settledAt60(reports) || reports.size() >= 12;
+        },
+        30s);
+    EXPECT_TRUE(settledAt60(reports)) << game.output();
+    for (std::size_t window = 1; window < reports.size(); ++window)
+        EXPECT_EQ(reports[window].fps,
+                  static_cast<int>(reports[window].frames / reports[window].seconds))
+            << reports[window].frames << " frames in " << reports[window].seconds << " s";
+
+    endWithEscape(game);
+    EXPECT_EQ(game.wait(), 0);
+}
+
+} // namespace

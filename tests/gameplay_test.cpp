@@ -1,0 +1,349 @@
+// The demo played through the real program on a real X server: keys and the virtual pad move the
+// markers one buffer pixel per frame, light their lamps and feed the direction graphs; the window
+// keys end the program, toggle fullscreen, switch monitors and set the factor. Everything is read
+// back from the program's output, its pixels and its window as the server sees it.
+#include "Demo.h"
+#include "VirtualPad.h"
+#include "Wait.h"
+
+#include <gtest/gtest.h>
+#include <linux/input.h>
+
+#include <thread>
+
+// Last: Xlib's macros clash with GoogleTest's headers.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+using namespace std::chrono_literals;
+using namespace zarvo::test;
+
+namespace {
+
+// Wide enough for the markers, in its centre, to stay clear of the graph boxes on the left;
+// low enough for a marker to reach the top edge in two seconds.
+const int bufferW = 1280;
+const int bufferH = 240;
+const int centreX = bufferW / 2;
+const int centreY = bufferH / 2;
+// The lamps sit on the marker's outline, this far from its centre.
+const int lampRadiusX = 48;
+const int lampRadiusY = 24;
+
+enum Player { padPlayer = 0, keyboardPlayer = 1 };
+
+// A direction moves a marker one pixel per frame by `step`; direction graph `firstGraph` + the
+// player's number records its presses.
+struct Direction {
+    Offset step;
+    int firstGraph;
+
+    int graph(Player player) const { return firstGraph + player; }
+    Offset times(int frames) const { return {step.dx * frames, step.dy * frames}; }
+};
+const Direction up{{0, -1}, 4};
+const Direction down{{0, 1}, 6};
+const Direction left{{-1, 0}, 8};
+const Direction right{{1, 0}, 10};
+
+// How far a held input moved a marker, and for how many frames its direction graph recorded a
+// press.
+struct Move {
+    Offset by;
+    int frames;
+};
+
+// The rows of column `x` that have `colour`, as runs from the top: {first row, last row}.
+std::vector<std::pair<int, int>> columnRuns(const Image& image, int x, Rgb colour) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.at(x, y) != colour)
+            continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.push_back({y, y});
+    }
+    return runs;
+}
+
+// The centre pixel of a lamp's disc, which spans the pixels around it symmetrically.
+Offset centreOf(const Bounds& bounds) {
+    return {(bounds.left + bounds.right + 1) / 2, (bounds.top + bounds.bottom + 1) / 2};
+}
+
+class MarkerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = XServer::startXvfb(); }
+    static void TearDownTestSuite() { server.reset(); }
+
+    // Both markers start in the centre, the keyboard player's one drawn over the pad player's.
+    void SetUp() override {
+        start = demo.frameWhere(
+            [](const Image& image) { return boundsOf(image, colour::markerOutline).has_value(); });
+        const std::optional<Bounds> outline = boundsOf(start, colour::markerOutline);
+        ASSERT_TRUE(outline);
+        together = *outline;
+    }
+
+    void setKey(KeySymbol key, bool pressed) {
+        if (pressed)
+            demo.client().keyDown(key);
+        else
+            demo.client().keyUp(key);
+    }
+
+    // Holds an input (press(true), then press(false)) for some frames while the other marker
+    // stays where both started.
+    Move holdAndMeasure(const std::function<void(bool)>& press, int graph) {
+        const Image before = demo.frame();
+        const Offset from = markerOffset(before, together);
+        const size_t crossings = curveCrossings(before, graph).size();
+        press(true);
+        std::this_thread::sleep_for(300ms);
+        press(false);
+        // A finished run of presses adds its two edges to the curve.
+        const Image after = demo.frameWhere([&](const Image& image) {
+            return curveCrossings(image, graph).size() == crossings + 2;
+        });
+        return {markerOffset(after, together) - from, newestPressRun(after, graph)};
+    }
+
+    static inline std::unique_ptr<XServer> server;
+    VirtualPad pad;
+    Demo demo{*server, demoConfig(bufferW, bufferH), pad.environment()};
+    Image start;
+    Bounds together{};
+};
+
+TEST_F(MarkerTest, NothingPressedShowsNoLitLamp) {
+    EXPECT_EQ(start.count(colour::litLamp), 0);
+    const Offset lamps[] = {
+        {0, -lampRadiusY}, {0, lampRadiusY}, {-lampRadiusX, 0}, {lampRadiusX, 0}};
+    for (const Offset& lamp : lamps)
+        EXPECT_EQ(start.at(centreX + lamp.dx, centreY + lamp.dy), colour::darkLamp) << lamp;
+}
+
+TEST_F(MarkerTest, UpArrowMovesTheKeyboardMarkerOnePixelPerFrameWithItsUpperLampLit) {
+    demo.client().keyDown(XK_Up);
+    const Image held =
+        demo.frameWhere([](const Image& image) { return image.count(colour::litLamp) > 0; });
+    const Offset there = markerOffset(held, together);
+    const std::optional<Bounds> lit = boundsOf(held, colour::litLamp);
+    ASSERT_TRUE(lit);
+    EXPECT_EQ(centreOf(*lit), (Offset{centreX + there.dx, centreY + there.dy - lampRadiusY}));
+    std::this_thread::sleep_for(300ms);
+    demo.client().keyUp(XK_Up);
+
+    const Image after = demo.frameWhere([](const Image& image) {
+        return curveCrossings(image, up.graph(keyboardPlayer)).size() == 2;
+    });
+    const int frames = newestPressRun(after, up.graph(keyboardPlayer));
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(markerOffset(after, together), (Offset{0, -frames}));
+    EXPECT_EQ(after.count(colour::litLamp), 0);
+}
+
+TEST_F(MarkerTest, UpArrowAtTheTopEdgeKeepsTheMarkerThereAndStillRecordsThePress) {
+    // Once the keyboard marker stands above the other one, its lower lamp is the first dark
+    // spot of the centre column (its upper lamp is lit, or out of view). On the top edge that
+    // spot lies centreY rows above where it was when both markers coincided.
+    const std::vector<std::pair<int, int>> lamps = columnRuns(start, centreX, colour::darkLamp);
+    ASSERT_EQ(lamps.size(), 2u);
+    const int lowerLampAtTop = lamps[1].first - centreY;
+    const auto atTop = [&](const Image& image) {
+        const auto runs = columnRuns(image, centreX, colour::darkLamp);
+        return !runs.empty() && runs[0].first == lowerLampAtTop;
+    };
+
+    demo.client().keyDown(XK_Up);
+    demo.frameWhere(atTop, 10s);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(atTop(demo.frame()));
+    demo.client().keyUp(XK_Up);
+
+    const Image after = demo.frameWhere([](const Image& image) {
+        return curveCrossings(image, up.graph(keyboardPlayer)).size() == 2;
+    });
+    EXPECT_TRUE(atTop(after));
+    // Pressed in more frames than it took to reach the edge.
+    EXPECT_GT(newestPressRun(after, up.graph(keyboardPlayer)), centreY);
+
+    // Nothing pressed: every lamp in view is dark, those of the pad marker in the centre and
+    // those of the keyboard marker on the top edge (its upper one is above it, out of view).
+    EXPECT_EQ(after.count(colour::litLamp), 0);
+    const Offset lampsInView[] = {
+        {centreX, centreY - lampRadiusY}, {centreX, centreY + lampRadiusY},
+        {centreX - lampRadiusX, centreY}, {centreX + lampRadiusX, centreY},
+        {centreX, lampRadiusY},           {centreX - lampRadiusX, 0},
+        {centreX + lampRadiusX, 0}};
+    for (const Offset& lamp : lampsInView)
+        EXPECT_EQ(after.at(lamp.dx, lamp.dy), colour::darkLamp) << lamp;
+}
+
+struct KeyDirection {
+    KeySymbol key;
+    Direction direction;
+};
+
+TEST_F(MarkerTest, ZSQDMoveThePadMarkerOnePixelPerFrame) {
+    const KeyDirection keys[] = {{XK_z, up}, {XK_s, down}, {XK_q, left}, {XK_d, right}};
+    for (const KeyDirection& key : keys) {
+        SCOPED_TRACE(XKeysymToString(key.key));
+        const Move move = holdAndMeasure([&](bool pressed) { setKey(key.key, pressed); },
+                                         key.direction.graph(padPlayer));
+        EXPECT_GT(move.frames, 0);
+        EXPECT_EQ(move.by, key.direction.times(move.frames));
+    }
+}
+
+struct PadDirection {
+    const char* name;
+    int axis;
+    int value;
+    Direction direction;
+};
+
+TEST_F(MarkerTest, PadDirectionPadMovesThePadMarkerInAllFourDirections) {
+    const PadDirection directions[] = {{"up", ABS_HAT0Y, -1, up},
+                                       {"down", ABS_HAT0Y, 1, down},
+                                       {"left", ABS_HAT0X, -1, left},
+                                       {"right", ABS_HAT0X, 1, right}};
+    for (const PadDirection& input : directions) {
+        SCOPED_TRACE(input.name);
+        const Move move = holdAndMeasure(
+            [&](bool pressed) { pad.setAxis(input.axis, pressed ? input.value : 0); },
+            input.direction.graph(padPlayer));
+        EXPECT_GT(move.frames, 0);
+        EXPECT_EQ(move.by, input.direction.times(move.frames));
+    }
+}
+
+TEST_F(MarkerTest, ZWithThePadAlsoUpMovesOnePixelPerFrameNotTwo) {
+    const Move move = holdAndMeasure(
+        [&](bool pressed) {
+            setKey(XK_z, pressed);
+            pad.setAxis(ABS_HAT0Y, pressed ? -1 : 0);
+        },
+        up.graph(padPlayer));
+    EXPECT_GT(move.frames, 0);
+    EXPECT_EQ(move.by, up.times(move.frames));
+}
+
+TEST_F(MarkerTest, UpAndDownTogetherLightBothLampsAndLeaveTheMarkerInPlace) {
+    const auto bothLampsLit = [](const Image& image) {
+        return image.at(centreX, centreY - lampRadiusY) == colour::litLamp &&
+               image.at(centreX, centreY + lampRadiusY) == colour::litLamp;
+    };
+    demo.client().keyDown(XK_Up);
+    demo.client().keyDown(XK_Down);
+    // The two keys may reach the program a frame apart, which moves the marker once; from the
+    // first frame that sees both, it stays.
+    const Offset whenBothSeen = markerOffset(demo.frameWhere(bothLampsLit), together);
+    std::this_thread::sleep_for(300ms);
+    const Image later = demo.frame();
+    EXPECT_TRUE(bothLampsLit(later));
+    EXPECT_EQ(markerOffset(later, together), whenBothSeen);
+    demo.client().keyUp(XK_Up);
+    demo.client().keyUp(XK_Down);
+}
+
+// A buffer small enough for every factor from 1 to 5 to fit on the 1920x1080 monitor.
+const int smallW = 320;
+const int smallH = 180;
+
+Geometry centredWindow(int factor, int monitorX = 0, int monitorW = 1920, int monitorH = 1080) {
+    const int width = smallW * factor;
+    const int height = smallH * factor;
+    return {monitorX + (monitorW - width) / 2, (monitorH - height) / 2, width, height};
+}
+
+class WindowKeyTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = XServer::startXvfb(); }
+    static void TearDownTestSuite() { server.reset(); }
+
+    Geometry geometry() { return demo.client().geometry(demo.window()); }
+    bool showsAs(const Geometry& expected) {
+        return waitUntil([&] { return geometry() == expected; }, 5s);
+    }
+
+    static inline std::unique_ptr<XServer> server;
+    Demo demo{*server, demoConfig(smallW, smallH)};
+};
+
+TEST_F(WindowKeyTest, EscapeEndsTheProgramWithTheWholeShutdownTrace) {
+    ASSERT_EQ(demo.quit(), 0);
+    const std::string trace = "- loop ZarvoEngine OK !\n"
+                              "- done Window OK \n"
+                              "- done Game OK !\n"
+                              "- done ZarvoEngine OK !\n"
+                              "- run ZarvoEngine OK !\n"
+                              "- Program terminated OK !\n"
+                              "--- PlayerManager \n"
+                              "--- Player \n"
+                              "--- Controller \n "
+                              "--- Player \n"
+                              "--- Controller \n "
+                              "- ZarvoEgine Deleted !\n"
+                              "--- Controller \n ";
+    const std::string output = demo.program().output();
+    ASSERT_GE(output.size(), trace.size()) << output;
+    EXPECT_EQ(output.substr(output.size() - trace.size()), trace) << output;
+}
+
+TEST_F(WindowKeyTest, SpaceTogglesFullscreenOncePerPress) {
+    const Geometry fullscreen{0, 0, 1920, 1080};
+    demo.client().keyDown(XK_space);
+    EXPECT_TRUE(showsAs(fullscreen)) << geometry();
+    // Many more frames with the key still down.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(geometry(), fullscreen);
+    demo.client().keyUp(XK_space);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(geometry(), fullscreen);
+
+    demo.client().holdKey(XK_space);
+    EXPECT_TRUE(showsAs(centredWindow(1))) << geometry();
+}
+
+TEST_F(WindowKeyTest, KeypadDigitsSetTheFactorAndZeroTheLargest) {
+    struct KeypadCase {
+        KeySymbol key;
+        int factor;
+    };
+    // The largest windowed factor leaves a margin: one less than the 6 that fills the monitor.
+    const KeypadCase cases[] = {
+        {XK_KP_2, 2}, {XK_KP_4, 4}, {XK_KP_0, 5}, {XK_KP_3, 3}, {XK_KP_1, 1}};
+    for (const KeypadCase& keypad : cases) {
+        SCOPED_TRACE(XKeysymToString(keypad.key));
+        // Held until seen: the program may be busy resizing for the previous key.
+        demo.client().keyDown(keypad.key);
+        EXPECT_TRUE(showsAs(centredWindow(keypad.factor))) << geometry();
+        demo.client().keyUp(keypad.key);
+    }
+}
+
+TEST(MonitorKeyTest, TabMovesTheWindowToTheOtherMonitorOncePerPress) {
+    const auto server = XServer::startDualXorg({1920, 1080}, {1280, 1024});
+    Demo demo{*server, demoConfig(smallW, smallH)};
+    const auto geometry = [&] { return demo.client().geometry(demo.window()); };
+    const auto showsAs = [&](const Geometry& expected) {
+        return waitUntil([&] { return geometry() == expected; }, 5s);
+    };
+    const Geometry onRight = centredWindow(1, 1920, 1280, 1024);
+    ASSERT_TRUE(showsAs(centredWindow(1))) << geometry();
+
+    demo.client().keyDown(XK_Tab);
+    EXPECT_TRUE(showsAs(onRight)) << geometry();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(geometry(), onRight);
+    demo.client().keyUp(XK_Tab);
+    // Seen released before the next press.
+    std::this_thread::sleep_for(200ms);
+
+    demo.client().holdKey(XK_Tab);
+    EXPECT_TRUE(showsAs(centredWindow(1))) << geometry();
+}
+
+} // namespace
