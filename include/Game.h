@@ -7,6 +7,7 @@
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
+#include <allegro5/allegro_primitives.h>
 
 #include <deque>
 #include <memory>
@@ -62,6 +63,8 @@ public:
 
 private:
     std::deque<float> _deqValue;
+    // The curve's vertices, kept from frame to frame so that drawing allocates nothing.
+    std::vector<ALLEGRO_VERTEX> _curve;
 };
 
 // The demo: two players steer two markers, twelve graphs record their positions and presses.
@@ -78,7 +81,7 @@ protected:
 
 private:
     int loadSettings();
-    void moveMarker(unsigned int player);
+    void moveMarker(unsigned int i);
 
     Data _data;
     json _config;

@@ -3,6 +3,9 @@
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
+#include <allegro5/allegro_primitives.h>
+
+#include <vector>
 
 // The display and the low-resolution back buffer every frame is drawn into. The buffer is shown
 // enlarged by a whole-number factor: in a framed window centred on its monitor, or in a
@@ -87,6 +90,8 @@ private:
     ALLEGRO_DISPLAY* _windowDisplay = nullptr;
     ALLEGRO_BITMAP* _windowBuffer = nullptr;
     ALLEGRO_FONT* _font = nullptr;
+    // The grid's vertices, kept from frame to frame so that drawing allocates nothing.
+    std::vector<ALLEGRO_VERTEX> _gridLines;
 };
 
 #endif

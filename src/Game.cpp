@@ -26,6 +26,21 @@ const struct {
     {ALLEGRO_KEY_LEFT, 1, PAD_LEFT}, {ALLEGRO_KEY_RIGHT, 1, PAD_RIGHT},
 };
 
+// How each pad direction moves a marker, lights its lamp and feeds the player's graph (player
+// i's graph is firstGraph + i).
+const struct Direction {
+    SNESButton button;
+    float EntityPlayer::*position;
+    float step;
+    bool EntityPlayer::*lamp;
+    int firstGraph;
+} DIRECTIONS[] = {
+    {PAD_UP, &EntityPlayer::_y, -1, &EntityPlayer::_up, 4},
+    {PAD_DOWN, &EntityPlayer::_y, +1, &EntityPlayer::_down, 6},
+    {PAD_LEFT, &EntityPlayer::_x, -1, &EntityPlayer::_left, 8},
+    {PAD_RIGHT, &EntityPlayer::_x, +1, &EntityPlayer::_right, 10},
+};
+
 // The problem is printed on one line; the JSON library quotes what it last read from the file,
 // so bytes that could steer the terminal or break the line are shown as '?', and a quote that
 // runs on (an unclosed string is quoted to the end of the file) is cut short.
@@ -90,24 +105,21 @@ void Graph::render(std::shared_ptr<Window> window) {
     al_draw_rectangle(_x + 0.5f, _y + 0.5f - 2, _x + 0.5f + _width, _y + 0.5f + _height + 1,
                       al_map_rgba(10, 10, 0, 250), 0);
     // The curve is one line list, the same hairline segments in the same order as one
-    // al_draw_line each (which is a two-vertex line list), for a fraction of the cost. The
-    // vertices are kept from frame to frame, so that drawing allocates nothing once the longest
-    // curve has been drawn.
-    static std::vector<ALLEGRO_VERTEX> curve;
-    curve.clear();
+    // al_draw_line each (which is a two-vertex line list), for a fraction of the cost.
+    _curve.clear();
     const float bottom = _y + _height;
     float lastValue = 0;
     int time = 0;
     for (float value : _deqValue) {
         if (time > 0) {
-            curve.push_back({_x + time * _zoomX, bottom - lastValue, 0, 0, 0, _color});
-            curve.push_back({_x + (time + 1) * _zoomX, bottom - value, 0, 0, 0, _color});
+            _curve.push_back({_x + time * _zoomX, bottom - lastValue, 0, 0, 0, _color});
+            _curve.push_back({_x + (time + 1) * _zoomX, bottom - value, 0, 0, 0, _color});
         }
         ++time;
         lastValue = value;
     }
-    if (!curve.empty())
-        al_draw_prim(curve.data(), nullptr, nullptr, 0, static_cast<int>(curve.size()),
+    if (!_curve.empty())
+        al_draw_prim(_curve.data(), nullptr, nullptr, 0, static_cast<int>(_curve.size()),
                      ALLEGRO_PRIM_LINE_LIST);
     const float newest = _deqValue.empty() ? 0 : _deqValue.front();
     al_draw_textf(window->font(), _color, _x + 2, bottom - newest, 0, "%s", _name);
@@ -249,38 +261,18 @@ void Game::moveMarker(unsigned int i) {
     Controller* pad = _manPlayer.getPlayer(i)->getController();
     EntityPlayer& marker = _vecEntityPlayer[i];
     pad->pollJoystick();
-
-    const bool up = pad->getButton(PAD_UP);
-    if (up) {
-        if (marker._y > 0)
-            marker._y -= speed;
-        marker._up = true;
+    for (const Direction& direction : DIRECTIONS) {
+        const bool pressed = pad->getButton(direction.button);
+        if (pressed) {
+            float& position = marker.*direction.position;
+            const int limit =
+                direction.position == &EntityPlayer::_x ? _window->screenW() : _window->screenH();
+            if (direction.step < 0 ? position > 0 : position < limit)
+                position += direction.step * speed;
+            marker.*direction.lamp = true;
+        }
+        _vecGraph[direction.firstGraph + i].addValue(pressed ? PRESSED : RELEASED);
     }
-    _vecGraph[4 + i].addValue(up ? PRESSED : RELEASED);
-
-    const bool down = pad->getButton(PAD_DOWN);
-    if (down) {
-        if (marker._y < _window->screenH())
-            marker._y += speed;
-        marker._down = true;
-    }
-    _vecGraph[6 + i].addValue(down ? PRESSED : RELEASED);
-
-    const bool left = pad->getButton(PAD_LEFT);
-    if (left) {
-        if (marker._x > 0)
-            marker._x -= speed;
-        marker._left = true;
-    }
-    _vecGraph[8 + i].addValue(left ? PRESSED : RELEASED);
-
-    const bool right = pad->getButton(PAD_RIGHT);
-    if (right) {
-        if (marker._x < _window->screenW())
-            marker._x += speed;
-        marker._right = true;
-    }
-    _vecGraph[10 + i].addValue(right ? PRESSED : RELEASED);
 }
 
 void Game::render() {

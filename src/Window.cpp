@@ -10,7 +10,6 @@
 #include <allegro5/allegro_ttf.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -235,12 +234,11 @@ void Window::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
     if (sizeX <= 0 || sizeY <= 0)
         return;
     // One line list for the whole grid: the same hairlines in the same order as one
-    // al_draw_line each, for a fraction of the cost; the vertices are kept between frames.
-    static std::vector<ALLEGRO_VERTEX> lines;
-    lines.clear();
+    // al_draw_line each, for a fraction of the cost.
+    _gridLines.clear();
     const auto line = [&](float x1, float y1, float x2, float y2) {
-        lines.push_back({x1, y1, 0, 0, 0, color});
-        lines.push_back({x2, y2, 0, 0, 0, color});
+        _gridLines.push_back({x1, y1, 0, 0, 0, color});
+        _gridLines.push_back({x2, y2, 0, 0, 0, color});
     };
     for (int i = 0; i < _screenW / sizeX; ++i) {
         const float x = i * sizeX + 0.5f;
@@ -250,7 +248,7 @@ void Window::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
         const float y = i * sizeY + 0.5f;
         line(0.5f, y, _screenW + 0.5f, y);
     }
-    al_draw_prim(lines.data(), nullptr, nullptr, 0, static_cast<int>(lines.size()),
+    al_draw_prim(_gridLines.data(), nullptr, nullptr, 0, static_cast<int>(_gridLines.size()),
                  ALLEGRO_PRIM_LINE_LIST);
 }
 
