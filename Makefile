@@ -5,6 +5,7 @@
 # make test   build everything and run the test suite: in a sanitizer build, the settings fuzzer
 #             for FUZZ_SECONDS, then the plain build, whose summary closes the output
 # make fuzz   build and run the settings fuzzer for FUZZ_SECONDS (default 60)
+# make soak   build and run the 20,000-frame random session
 # make bench  build, then measure the demo against the floor program (docs/performance.md)
 # make build  install what is missing, configure and build (program and tests)
 # make clean  remove the build directory
@@ -21,7 +22,7 @@ TARGETS := all
 run tour: DEPS := run
 run tour: TARGETS := zarvo tour_driver
 
-.PHONY: build run tour test sanitize fuzz clean
+.PHONY: build run tour test sanitize fuzz soak clean
 
 build:
 	scripts/install-deps $(DEPS)
@@ -60,6 +61,10 @@ fuzz: build
 
 test: build sanitize fuzz
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+
+# The full random session: 20,000 frames, about six minutes (the suite runs 2,000).
+soak: build
+	ZARVO_SOAK_FRAMES=20000 $(BUILD_DIR)/tests/soak_test
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
