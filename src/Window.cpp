@@ -53,12 +53,12 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     _isFullScreen = fullScreen;
     _currentMonitor = 0;
 
-    // Without a display the library fails later, on a step that does not say why.
-    if (!platform::displayAvailable())
-        return log(1, "- Unable to open the display ! \n");
+    // Without a display the library fails on a step that does not say why: say it. The display
+    // is asked about only then, since a passing connection can make an idle X server reset.
     for (const StartUpStep& step : START_UP_STEPS)
         if (!step.start())
-            return log(1, step.failure);
+            return log(1, platform::displayAvailable() ? step.failure
+                                                       : "- Unable to open the display ! \n");
 
     // A factor beyond the monitor's maximum asks for a window the window system refuses
     // (the process ends on its error): start-up limits it as a scale change would.

@@ -42,7 +42,7 @@ const std::vector<Member> goodMembers = {
 };
 
 // The good settings with the JSON text `value` for `key` (appended when it is not one of
-// them), or without `key` when `value` is empty.
+// them), or without `key` when there is no value.
 std::string settingsWith(const std::string& key, const std::optional<std::string>& value) {
     std::string text;
     bool replaced = false;
@@ -125,6 +125,7 @@ std::vector<BadCase> badCases() {
         {"GridHFractionBelowOne", settingsWith("gridH", "0.9"),
          wholeNumberProblem("gridH", positive)},
         {"GridHNegative", settingsWith("gridH", "-1"), wholeNumberProblem("gridH", positive)},
+        // 2^32 + 640: cut to 32 bits it would read as a good width.
         {"WidthBeyond32Bits", settingsWith("width", "4294967936"),
          wholeNumberProblem("width", bufferSide)},
         {"ScaleWinBeyond32Bits", settingsWith("scaleWin", "2147483648"),
@@ -287,10 +288,10 @@ class RunningSettingsTest : public SettingsTest, public ::testing::WithParamInte
 protected:
     std::string config() const {
         const RunningCase& c = GetParam();
-        std::string text = settingsWith("fullscreen", c.fullscreen ? "true" : "false");
-        text = text.substr(0, text.find("\"scaleWin\"")) + "\"scaleWin\": " + c.scaleWin +
-               ", \"scaleFull\": " + c.scaleFull + ", \"gridW\": 16, \"gridH\": 16";
-        return text + (c.extraKeys.empty() ? "" : ", " + c.extraKeys) + "}";
+        return std::string("{\"fullscreen\": ") + (c.fullscreen ? "true" : "false") +
+               ", \"width\": 640, \"height\": 360, \"scaleWin\": " + c.scaleWin +
+               ", \"scaleFull\": " + c.scaleFull + ", \"gridW\": 16, \"gridH\": 16" +
+               (c.extraKeys.empty() ? "" : ", " + c.extraKeys) + "}";
     }
 
     // The buffer is shown `factor` times enlarged: the whole framed window in windowed mode,
@@ -346,12 +347,15 @@ TEST_P(RunningSettingsTest, RunsAtAFactorItCanShowAndEndsByEscape) {
 
     expectShownAt(client, window, c.fullscreen,
                   c.fullscreen ? c.fullscreenFactor : c.windowedFactor);
-    client.holdKey(XK_space);
+    // Keys are held until the program has acted on them, however slow its frames.
+    client.keyDown(XK_space);
     expectShownAt(client, window, !c.fullscreen,
                   c.fullscreen ? c.windowedFactor : c.fullscreenFactor);
+    client.keyUp(XK_space);
 
-    client.holdKey(XK_Escape);
+    client.keyDown(XK_Escape);
     EXPECT_EQ(program.wait(), 0);
+    client.keyUp(XK_Escape);
     EXPECT_NE(program.output().find("- run ZarvoEngine OK !\n- Program terminated OK !\n"),
               std::string::npos)
         << program.output();

@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <linux/input.h>
 
-#include <thread>
-
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/keysym.h>
 
@@ -33,23 +31,38 @@ Environment leakChecks(const Environment& pad) {
     };
 }
 
+// The sanitized program, its software rendering and a busy machine can make a frame slow.
+const auto slowFrame = 30s;
+
 class LeakTest : public ::testing::Test {
 protected:
+    // The pointer rests in the middle of the screen, over the window in every mode.
     void SetUp() override {
         ASSERT_TRUE(program.waitForOutput("- init ZarvoEngine OK !\n", 60s))
             << program.output() << program.errorOutput();
         window = client.waitForWindow(program.pid());
         client.focus(window);
+        client.moveTo(960, 540);
     }
 
-    // Holds `key` until the window's width is `width`, then leaves it up for a few frames: the
-    // program acts once per press, and sees a release only in a frame that polls it.
+    // The left button lists player 0's controller in every frame it is held: one more listing
+    // is one more frame, whose update has read the keys as they are now.
+    void waitForAFrame() {
+        const std::size_t listed = printed("*** show Controller *** \n");
+        client.buttonDown(1);
+        EXPECT_TRUE(
+            waitUntil([&] { return printed("*** show Controller *** \n") > listed; }, slowFrame));
+        client.buttonUp(1);
+    }
+
+    // Holds `key` until the window's width is `width`. The program acts once per press, so the
+    // release must be seen by a frame before the key may be pressed again.
     void switchTo(KeySymbol key, int width) {
         client.keyDown(key);
-        EXPECT_TRUE(waitUntil([&] { return client.geometry(window).width == width; }, 10s))
+        EXPECT_TRUE(waitUntil([&] { return client.geometry(window).width == width; }, slowFrame))
             << client.geometry(window);
         client.keyUp(key);
-        std::this_thread::sleep_for(300ms);
+        waitForAFrame();
     }
 
     std::size_t printed(const std::string& text) const {
@@ -75,14 +88,8 @@ TEST_F(LeakTest, ARunFromStartToEscapeLeaksNothing) {
     switchTo(XK_space, 1280);
     switchTo(XK_KP_1, 640);
 
-    const Geometry area = client.geometry(window);
-    client.moveTo(area.x + 10, area.y + 10);
-    client.buttonDown(1);
-    EXPECT_TRUE(waitUntil([&] { return printed("*** show Controller *** \n") > 1; }, 10s));
-    client.buttonUp(1);
-
     client.buttonDown(3);
-    EXPECT_TRUE(program.waitForOutput("*--- ASSIGN CONTROLLER ---*\n", 10s));
+    EXPECT_TRUE(program.waitForOutput("*--- ASSIGN CONTROLLER ---*\n", slowFrame));
     client.buttonUp(3);
     // Four directions of each player: keys for the first, the pad for the second.
     const KeySymbol keys[] = {XK_i, XK_k, XK_j, XK_l};
@@ -94,7 +101,8 @@ TEST_F(LeakTest, ARunFromStartToEscapeLeaksNothing) {
                 pad.setButton(BTN_SOUTH + answer, down);
         };
         hold(true);
-        EXPECT_TRUE(waitUntil([&] { return printed(" * OK * \n") > std::size_t(answer); }, 10s));
+        EXPECT_TRUE(
+            waitUntil([&] { return printed(" * OK * \n") > std::size_t(answer); }, slowFrame));
         hold(false);
     }
     pad.setAxis(ABS_HAT0X, 1);

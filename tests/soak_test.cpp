@@ -155,6 +155,8 @@ protected:
         return choices[between(0, N - 1)];
     }
     std::chrono::milliseconds holdTime() { return std::chrono::milliseconds(between(20, 150)); }
+    const PadAxis& randomAxis() { return pad.axes[between(0, int(pad.axes.size()) - 1)]; }
+    int randomPadButton() { return pad.buttons[between(0, int(pad.buttons.size()) - 1)]; }
 
     std::size_t printed(const std::string& text) const {
         return occurrences(program.output(), text);
@@ -184,12 +186,12 @@ protected:
 
     void padEvent() {
         if (between(0, 1) == 0) {
-            const PadAxis& axis = pad.axes[between(0, static_cast<int>(pad.axes.size()) - 1)];
+            const PadAxis& axis = randomAxis();
             virtualPad.setAxis(axis.code, between(axis.minimum, axis.maximum));
             std::this_thread::sleep_for(holdTime());
             virtualPad.setAxis(axis.code, 0);
         } else {
-            const int button = pad.buttons[between(0, static_cast<int>(pad.buttons.size()) - 1)];
+            const int button = randomPadButton();
             virtualPad.setButton(button, true);
             std::this_thread::sleep_for(holdTime());
             virtualPad.setButton(button, false);
@@ -210,12 +212,12 @@ protected:
                     [this, key](bool down) { down ? client.keyDown(key) : client.keyUp(key); }};
         }
         case 1: {
-            const int button = pad.buttons[between(0, static_cast<int>(pad.buttons.size()) - 1)];
+            const int button = randomPadButton();
             return {"pad button " + std::to_string(button),
                     [this, button](bool down) { virtualPad.setButton(button, down); }};
         }
         default: {
-            const PadAxis& axis = pad.axes[between(0, static_cast<int>(pad.axes.size()) - 1)];
+            const PadAxis& axis = randomAxis();
             const int end = between(0, 1) == 0 ? axis.minimum : axis.maximum;
             const int code = axis.code;
             return {"pad axis " + std::to_string(code) + " at " + std::to_string(end),
