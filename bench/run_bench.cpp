@@ -219,17 +219,22 @@ void measurePrompt(Subject& demo, XClient& client, WindowId window, const Option
         (end.frames - settled.frames) / ((end.lastFrameNs - settled.lastFrameNs) / 1e9);
     client.buttonUp(RIGHT_MOUSE_BUTTON);
 
+    const auto answers = [&] {
+        const std::string output = demo.program().output();
+        int found = 0;
+        for (std::size_t at = output.find(ASSIGNED); at != std::string::npos;
+             at = output.find(ASSIGNED, at + 1))
+            ++found;
+        return found;
+    };
+    // Each key stays down until the demo has taken it: on a loaded machine a short press can
+    // fall between two of its scans.
     for (int answered = 1; answered <= PROMPTS; ++answered) {
-        client.holdKey(XK_a + answered - 1);
-        const auto count = [&] {
-            const std::string output = demo.program().output();
-            int found = 0;
-            for (std::size_t at = output.find(ASSIGNED); at != std::string::npos;
-                 at = output.find(ASSIGNED, at + 1))
-                ++found;
-            return found;
-        };
-        if (!waitUntil([&] { return count() >= answered; }, 5s))
+        const KeySymbol key = XK_a + answered - 1;
+        client.keyDown(key);
+        const bool taken = waitUntil([&] { return answers() >= answered; }, 10s);
+        client.keyUp(key);
+        if (!taken)
             throw std::runtime_error("prompt " + std::to_string(answered) + " not answered\n" +
                                      demo.program().output());
     }
