@@ -3,6 +3,7 @@
 // keys end the program, toggle fullscreen, switch monitors and set the factor. Everything is read
 // back from the program's output, its pixels and its window as the server sees it.
 #include "Demo.h"
+#include "Trace.h"
 #include "VirtualPad.h"
 #include "Wait.h"
 
@@ -274,22 +275,9 @@ protected:
 
 TEST_F(WindowKeyTest, EscapeEndsTheProgramWithTheWholeShutdownTrace) {
     ASSERT_EQ(demo.quit(), 0);
-    const std::string trace = "- loop ZarvoEngine OK !\n"
-                              "- done Window OK \n"
-                              "- done Game OK !\n"
-                              "- done ZarvoEngine OK !\n"
-                              "- run ZarvoEngine OK !\n"
-                              "- Program terminated OK !\n"
-                              "--- PlayerManager \n"
-                              "--- Player \n"
-                              "--- Controller \n "
-                              "--- Player \n"
-                              "--- Controller \n "
-                              "- ZarvoEgine Deleted !\n"
-                              "--- Controller \n ";
     const std::string output = demo.program().output();
-    ASSERT_GE(output.size(), trace.size()) << output;
-    EXPECT_EQ(output.substr(output.size() - trace.size()), trace) << output;
+    ASSERT_GE(output.size(), demoShutdownTrace.size()) << output;
+    EXPECT_EQ(output.substr(output.size() - demoShutdownTrace.size()), demoShutdownTrace) << output;
 }
 
 TEST_F(WindowKeyTest, SpaceTogglesFullscreenOncePerPress) {

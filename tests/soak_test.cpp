@@ -4,6 +4,7 @@
 // resident memory, and print nothing but its known lines. The session lasts
 // ZARVO_SOAK_FRAMES frames at 60 Hz (2000 by default; 20000 for the full run).
 #include "Program.h"
+#include "Trace.h"
 #include "VirtualPad.h"
 #include "Wait.h"
 #include "XClient.h"
@@ -84,12 +85,6 @@ const std::regex knownLines[] = {
     std::regex(R"(- done Game OK !)"),
     std::regex(R"(- Program terminated OK !)"),
 };
-
-const std::string normalEnd = "- loop ZarvoEngine OK !\n- done Window OK \n- done Game OK !\n"
-                              "- done ZarvoEngine OK !\n- run ZarvoEngine OK !\n"
-                              "- Program terminated OK !\n--- PlayerManager \n--- Player \n"
-                              "--- Controller \n --- Player \n--- Controller \n "
-                              "- ZarvoEgine Deleted !\n--- Controller \n ";
 
 // The lines of `output` that match no known line.
 std::vector<std::string> unknownLines(const std::string& output) {
@@ -323,7 +318,8 @@ TEST_F(SoakTest, ARandomSessionEndsNormallyWithSteadyMemoryAndOnlyKnownOutput) {
     EXPECT_EQ(program.wait(), 0);
     client.keyUp(XK_Escape);
     const std::string output = program.output();
-    EXPECT_EQ(output.substr(output.size() - std::min(output.size(), normalEnd.size())), normalEnd);
+    EXPECT_EQ(output.substr(output.size() - std::min(output.size(), demoShutdownTrace.size())),
+              demoShutdownTrace);
     const std::vector<std::string> unknown = unknownLines(output);
     EXPECT_TRUE(unknown.empty()) << unknown.size()
                                  << " unknown lines, the first: " << unknown.front();

@@ -1,6 +1,7 @@
 // Start-up and shutdown of the real program: its trace from the first line to the last, where
 // the markers start, and how a bad settings file, font or cursor image ends the start-up.
 #include "Program.h"
+#include "Trace.h"
 #include "VirtualPad.h"
 #include "Wait.h"
 #include "XClient.h"
@@ -35,18 +36,6 @@ const std::string failedStartEnd = "- init Game error !\n"
                                    "--- PlayerManager \n"
                                    "- ZarvoEgine Deleted !\n"
                                    "--- Controller \n ";
-
-const std::string shutdownTrace = "- loop ZarvoEngine OK !\n"
-                                  "- done Window OK \n"
-                                  "- done Game OK !\n"
-                                  "- done ZarvoEngine OK !\n"
-                                  "- run ZarvoEngine OK !\n"
-                                  "- Program terminated OK !\n"
-                                  "--- PlayerManager \n"
-                                  "--- Player \n--- Controller \n "
-                                  "--- Player \n--- Controller \n "
-                                  "- ZarvoEgine Deleted !\n"
-                                  "--- Controller \n ";
 
 json exampleSettings() {
     return {{"fullscreen", false}, {"width", 640}, {"height", 360}, {"scaleWin", 2},
@@ -253,7 +242,7 @@ TEST_P(TraceTest, StartsAndShutsDownWithTheWholeTraceInOrder) {
     EXPECT_EQ(game.program->output(), startUp);
 
     EXPECT_EQ(game.quit(), 0);
-    EXPECT_EQ(game.program->output(), startUp + shutdownTrace);
+    EXPECT_EQ(game.program->output(), startUp + demoShutdownTrace);
 }
 
 INSTANTIATE_TEST_SUITE_P(Joysticks, TraceTest, ::testing::Values(0, 1), [](const auto& info) {
