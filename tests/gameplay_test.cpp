@@ -75,7 +75,10 @@ Offset centreOf(const Bounds& bounds) {
 
 class MarkerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = XServer::startXvfb(); }
+    static void SetUpTestSuite() {
+        server = XServer::startXvfb();
+        hotPlug = VirtualPad::hotPlugWatchAvailable();
+    }
     static void TearDownTestSuite() { server.reset(); }
 
     // Both markers start in the centre, the keyboard player's one drawn over the pad player's.
@@ -111,6 +114,7 @@ protected:
     }
 
     static inline std::unique_ptr<XServer> server;
+    static inline bool hotPlug = false;
     VirtualPad pad;
     Demo demo{*server, demoConfig(bufferW, bufferH), pad.environment()};
     Image start;
@@ -218,6 +222,20 @@ TEST_F(MarkerTest, PadDirectionPadMovesThePadMarkerInAllFourDirections) {
         EXPECT_GT(move.frames, 0);
         EXPECT_EQ(move.by, input.direction.times(move.frames));
     }
+}
+
+TEST_F(MarkerTest, APadUnpluggedWhileHeldReadsAsReleased) {
+    if (!hotPlug)
+        GTEST_SKIP() << "no /dev/input for the library's hot-plug watch, and none can be made";
+    const auto upLampLit = [](const Image& image) { return image.count(colour::litLamp) > 0; };
+    pad.setAxis(ABS_HAT0Y, -1);
+    demo.frameWhere(upLampLit);
+    pad.unplug();
+    const Image released = demo.frameWhere([&](const Image& image) { return !upLampLit(image); });
+    const Offset there = markerOffset(released, together);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(markerOffset(demo.frame(), together), there);
+    EXPECT_EQ(demo.quit(), 0);
 }
 
 TEST_F(MarkerTest, ZWithThePadAlsoUpMovesOnePixelPerFrameNotTwo) {

@@ -68,6 +68,20 @@ void VirtualPad::closeWriter(int pad) {
     _writers.at(pad) = -1;
 }
 
+void VirtualPad::unplug(int pad) {
+    closeWriter(pad);
+    std::filesystem::remove(_home.path() / ("pad" + std::to_string(pad)));
+    const std::filesystem::path wake = "/dev/input/zarvo-test-unplug";
+    writeFile(wake, "");
+    std::filesystem::remove(wake);
+}
+
+bool VirtualPad::hotPlugWatchAvailable() {
+    std::error_code error;
+    std::filesystem::create_directories("/dev/input", error);
+    return !error && std::filesystem::is_directory("/dev/input");
+}
+
 void VirtualPad::send(int pad, int type, int code, int value) {
     const int writer = _writers.at(pad);
     if (writer < 0)

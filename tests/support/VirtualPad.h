@@ -47,6 +47,13 @@ public:
     // The test's end of the pad goes away; sending to it afterwards throws. The driver holds the
     // FIFO open read-write itself, so it sees no end-of-file: the pad just falls silent.
     void closeWriter(int pad = 0);
+    // The pad is unplugged: its device file goes, and the library's hot-plug watch on
+    // /dev/input is woken as the kernel would wake it. Needs that directory to exist when the
+    // program starts (see hotPlugWatchAvailable).
+    void unplug(int pad = 0);
+    // Makes /dev/input, where the library watches for devices coming and going, when it is
+    // missing (as on machines without input devices); false when that is not possible.
+    static bool hotPlugWatchAvailable();
 
 private:
     void send(int pad, int type, int code, int value);
