@@ -238,6 +238,25 @@ TEST_F(MarkerTest, APadUnpluggedWhileHeldReadsAsReleased) {
     EXPECT_EQ(demo.quit(), 0);
 }
 
+// A second pad plugged in while the program runs: it goes on, and the pad it started with still
+// steers marker 0.
+TEST(HotPlugTest, ASecondPadPluggedInLeavesTheProgramRunning) {
+    if (!VirtualPad::hotPlugWatchAvailable())
+        GTEST_SKIP() << "no /dev/input for the library's hot-plug watch, and none can be made";
+    const std::unique_ptr<XServer> server = XServer::startXvfb();
+    VirtualPad pads({PadDescription::standard(), PadDescription::standard()});
+    pads.unplug(1);
+    Demo demo(*server, demoConfig(bufferW, bufferH), pads.environment());
+    const auto upLampLit = [](const Image& image) { return image.count(colour::litLamp) > 0; };
+    pads.plugIn(1);
+    pads.setAxis(ABS_HAT0Y, -1, 1);
+    pads.setAxis(ABS_HAT0Y, -1, 0);
+    demo.frameWhere(upLampLit);
+    pads.setAxis(ABS_HAT0Y, 0, 0);
+    demo.frameWhere([&](const Image& image) { return !upLampLit(image); });
+    EXPECT_EQ(demo.quit(), 0);
+}
+
 TEST_F(MarkerTest, ZWithThePadAlsoUpMovesOnePixelPerFrameNotTwo) {
     const Move move = holdAndMeasure(
         [&](bool pressed) {

@@ -32,14 +32,8 @@ VirtualPad::VirtualPad(const std::vector<PadDescription>& pads) {
         for (int code : pads[i].buttons)
             description += "button " + std::to_string(code) + "\n";
         writeFile(fifo.string() + ".pad", description);
-        if (mkfifo(fifo.c_str(), 0600) != 0)
-            throw std::system_error(errno, std::generic_category(), "mkfifo " + fifo.string());
-        // Read-write, so that opening never blocks and events wait in the FIFO until the
-        // program opens it.
-        const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (writer < 0)
-            throw std::system_error(errno, std::generic_category(), "open " + fifo.string());
-        _writers.push_back(writer);
+        _writers.push_back(-1);
+        createDevice(i);
         config += "device" + std::to_string(i) + "=" + fifo.string() + "\n";
     }
     writeFile(_home.path() / "allegro5rc", config);
@@ -68,12 +62,34 @@ void VirtualPad::closeWriter(int pad) {
     _writers.at(pad) = -1;
 }
 
+void VirtualPad::createDevice(int pad) {
+    const std::filesystem::path fifo = _home.path() / ("pad" + std::to_string(pad));
+    if (mkfifo(fifo.c_str(), 0600) != 0)
+        throw std::system_error(errno, std::generic_category(), "mkfifo " + fifo.string());
+    // Read-write, so that opening never blocks and events wait in the FIFO until the program
+    // opens it.
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0)
+        throw std::system_error(errno, std::generic_category(), "open " + fifo.string());
+    _writers.at(pad) = writer;
+}
+
+// The library watches /dev/input for devices coming and going, then looks at its pads again.
+static void wakeHotPlugWatch() {
+    const std::filesystem::path wake = "/dev/input/zarvo-test-hotplug";
+    writeFile(wake, "");
+    std::filesystem::remove(wake);
+}
+
 void VirtualPad::unplug(int pad) {
     closeWriter(pad);
     std::filesystem::remove(_home.path() / ("pad" + std::to_string(pad)));
-    const std::filesystem::path wake = "/dev/input/zarvo-test-unplug";
-    writeFile(wake, "");
-    std::filesystem::remove(wake);
+    wakeHotPlugWatch();
+}
+
+void VirtualPad::plugIn(int pad) {
+    createDevice(pad);
+    wakeHotPlugWatch();
 }
 
 bool VirtualPad::hotPlugWatchAvailable() {

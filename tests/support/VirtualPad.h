@@ -51,12 +51,15 @@ public:
     // /dev/input is woken as the kernel would wake it. Needs that directory to exist when the
     // program starts (see hotPlugWatchAvailable).
     void unplug(int pad = 0);
+    // An unplugged pad is plugged in again, as a new device.
+    void plugIn(int pad = 0);
     // Makes /dev/input, where the library watches for devices coming and going, when it is
     // missing (as on machines without input devices); false when that is not possible.
     static bool hotPlugWatchAvailable();
 
 private:
     void send(int pad, int type, int code, int value);
+    void createDevice(int pad);
 
     TempDirectory _home{"zarvo-pad"};
     std::vector<int> _writers;
