@@ -86,19 +86,8 @@ bool near(Rgb a, Rgb b, int tolerance) {
 }
 
 std::optional<Bounds> boundsOf(const Image& image, Rgb colour) {
-    std::optional<Bounds> bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.at(x, y) != colour)
-                continue;
-            if (!bounds)
-                bounds = Bounds{x, y, x, y};
-            bounds->left = std::min(bounds->left, x);
-            bounds->right = std::max(bounds->right, x);
-            bounds->top = std::min(bounds->top, y);
-            bounds->bottom = std::max(bounds->bottom, y);
-        }
-    return bounds;
+    return extent(image, [colour](Rgb pixel) { return pixel == colour; },
+                  {0, 0, image.width() - 1, image.height() - 1});
 }
 
 std::ostream& operator<<(std::ostream& out, const Offset& offset) {

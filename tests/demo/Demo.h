@@ -2,6 +2,7 @@
 
 // Running the demo for the gameplay, assignment and rendering tests, and reading its scene back
 // from the pixels it presents.
+#include "../pixel_bounds.h"
 #include "Program.h"
 #include "XClient.h"
 #include "XServer.h"
@@ -68,12 +69,7 @@ const Rgb promptBackground{0, 20, 40};
 Rgb blendOver(Rgb below, Rgb colour, int alpha);
 bool near(Rgb a, Rgb b, int tolerance = 2);
 
-struct Bounds {
-    int left;
-    int top;
-    int right; // included
-    int bottom;
-};
+using Bounds = Box; // right and bottom included
 
 // The smallest rectangle holding every pixel of `colour`; empty when there is none.
 std::optional<Bounds> boundsOf(const Image& image, Rgb colour);
