@@ -6,6 +6,10 @@
 // The few things the library leaves to each operating system.
 namespace platform {
 
+// Keeps memory the program frees for its own later use rather than giving it back to the
+// system at once. Process-wide; called before the library starts.
+void keepFreedMemory();
+
 // Whether a display can be opened at all (on X11: whether an X server answers).
 bool displayAvailable();
 

@@ -104,16 +104,29 @@ void Graph::render(std::shared_ptr<Window> window) {
     al_draw_filled_rectangle(_x, _y, _x + _width, _y + _height, al_map_rgba(10, 20, 20, 50));
     al_draw_rectangle(_x + 0.5f, _y + 0.5f - 2, _x + 0.5f + _width, _y + 0.5f + _height + 1,
                       al_map_rgba(10, 10, 0, 250), 0);
-    // The curve is one line list, the same hairline segments in the same order as one
-    // al_draw_line each (which is a two-vertex line list), for a fraction of the cost.
+    // The curve is one line list: the hairline segments of one al_draw_line each (which is a
+    // two-vertex line list), in the same order, for a fraction of the cost. A flat stretch is
+    // one segment: each piece lights its pixels up to where the next one starts, so the long
+    // segment lights the same ones, and most samples of a graph at rest or of a button repeat
+    // the one before.
     _curve.clear();
     const float bottom = _y + _height;
     float lastValue = 0;
     int time = 0;
     for (float value : _deqValue) {
         if (time > 0) {
-            _curve.push_back({_x + time * _zoomX, bottom - lastValue, 0, 0, 0, _color});
-            _curve.push_back({_x + (time + 1) * _zoomX, bottom - value, 0, 0, 0, _color});
+            const float fromY = bottom - lastValue;
+            const float toX = _x + (time + 1) * _zoomX;
+            const float toY = bottom - value;
+            const size_t size = _curve.size();
+            const bool flatBefore =
+                size >= 2 && _curve[size - 2].y == fromY && _curve[size - 1].y == fromY;
+            if (toY == fromY && flatBefore) {
+                _curve.back().x = toX;
+            } else {
+                _curve.push_back({_x + time * _zoomX, fromY, 0, 0, 0, _color});
+                _curve.push_back({toX, toY, 0, 0, 0, _color});
+            }
         }
         ++time;
         lastValue = value;
@@ -122,7 +135,7 @@ void Graph::render(std::shared_ptr<Window> window) {
         al_draw_prim(_curve.data(), nullptr, nullptr, 0, static_cast<int>(_curve.size()),
                      ALLEGRO_PRIM_LINE_LIST);
     const float newest = _deqValue.empty() ? 0 : _deqValue.front();
-    al_draw_textf(window->font(), _color, _x + 2, bottom - newest, 0, "%s", _name);
+    al_draw_text(window->font(), _color, _x + 2, bottom - newest, 0, _name);
 }
 
 int Game::loadSettings() {

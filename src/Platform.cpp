@@ -1,5 +1,19 @@
 #include "Platform.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+// The renderer allocates and frees the same large blocks every frame. By default glibc gives
+// freed memory at the top of the heap back to the system and serves big blocks from fresh
+// mappings, so every frame pays again for the pages it touches; kept, they are reused.
+void platform::keepFreedMemory() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 #ifdef _WIN32
 #include <allegro5/allegro_windows.h>
 #include <windows.h>

@@ -1,6 +1,7 @@
 #include "ZarvoEngine.h"
 
 #include "Misc.h"
+#include "Platform.h"
 
 ZarvoEngine::ZarvoEngine() {
     _quit = false;
@@ -45,6 +46,7 @@ void ZarvoEngine::pollFramerate() {
 }
 
 int ZarvoEngine::initZarvoEngine() {
+    platform::keepFreedMemory();
     if (init() != 0)
         return log(1, "- init Game error !\n");
     return log(0, "- init ZarvoEngine OK !\n");

@@ -1,7 +1,7 @@
 // The graph curves and the grid are drawn as one line list each instead of one al_draw_line per
-// segment. These tests draw the same things both ways into buffer-sized bitmaps on the real
-// renderer (OpenGL on Xvfb, as the program draws) and compare every pixel. The one-call-per-
-// segment drawing lives on here only, as the reference.
+// segment, and a flat stretch of a curve as one long segment. These tests draw the same things both
+// ways into buffer-sized bitmaps on the real renderer (OpenGL on Xvfb, as the program draws) and
+// compare every pixel. The one-call-per- segment drawing lives on here only, as the reference.
 #include "Game.h"
 #include "Misc.h"
 #include "Program.h"
@@ -241,6 +241,26 @@ std::vector<GraphCase> graphCases() {
          1,
          {200, 100, 50, 120},
          jumps(480, 6)},
+        {"AtRestAtAFractionalHeight", 10, 250, 480, 100, 2, joyColour,
+         std::vector<float>(300, pourcent(BUFFER_W, 321))},
+        {"TranslucentPressesWithFlatStretches",
+         10,
+         130,
+         480,
+         100,
+         1,
+         {200, 100, 50, 120},
+         directionPresses(500, 7)},
+        {"FlatStretchesAtAFractionalPlaceAndStep", 10.25f, 40.75f, 300, 100, 1.5f, joyColour,
+         directionPresses(250, 8)},
+        {"SameHeightAgainAfterOneSampleAway",
+         10,
+         10,
+         480,
+         100,
+         2,
+         {200, 100, 50, 120},
+         {20, 20, 20, 80, 20, 20, 20, 20, 50, 20, 20}},
         {"TwoSamples", 10, 250, 480, 100, 2, joyColour, {80, 20}},
         {"OneSample", 10, 250, 480, 100, 2, joyColour, {55}},
     };
