@@ -20,9 +20,23 @@ const Range BUFFER_SIDE = {1, 8192};
 const Range POSITIVE = {1, INT_MAX};
 const Range ANY_INT = {INT_MIN, INT_MAX};
 
+// The setting `key`, which must hold a JSON value of the kind `is` tests for. The library's own
+// type error does not say which key holds the wrong value; this one does.
+const json& setting(const json& settings, const char* key, bool (json::*is)() const,
+                    const char* typeName) {
+    const json& value = settings.at(key);
+    if (!(value.*is)())
+        throw json::type_error::create(302,
+                                       "\"" + std::string(key) + "\": type must be " + typeName +
+                                           ", but is " + value.type_name(),
+                                       &value);
+    return value;
+}
+
 // A setting as an int, the fraction truncated.
 int wholeNumber(const json& settings, const char* key, Range range) {
-    const double number = std::trunc(settings.at(key).get<double>());
+    const double number =
+        std::trunc(setting(settings, key, &json::is_number, "number").get<double>());
     if (number < range.minimum || number > range.maximum)
         throw std::range_error("\"" + std::string(key) + "\" must be a whole number from " +
                                std::to_string(static_cast<long long>(range.minimum)) + " to " +
@@ -34,7 +48,7 @@ int wholeNumber(const json& settings, const char* key, Range range) {
 
 Settings readSettings(const json& config) {
     Settings settings;
-    settings.fullScreen = config.at("fullscreen").get<bool>();
+    settings.fullScreen = setting(config, "fullscreen", &json::is_boolean, "boolean").get<bool>();
     settings.width = wholeNumber(config, "width", BUFFER_SIDE);
     settings.height = wholeNumber(config, "height", BUFFER_SIDE);
     settings.scaleWin = wholeNumber(config, "scaleWin", ANY_INT);

@@ -136,14 +136,14 @@ std::vector<BadCase> badCases() {
          wholeNumberProblem("gridW", positive)},
         {"HeightBeyondADouble", settingsWith("height", "1e400"), "number overflow"},
         {"TenMegabyteString", settingsWith("width", "\"" + std::string(tenMegabytes, '6') + "\""),
-         "type must be number, but is string"},
+         "\"width\": type must be number, but is string"},
         // The parser quotes the token it stopped in: here the rest of the file.
         {"TenMegabyteStringNeverClosed",
          settingsWith("width", "\"" + std::string(tenMegabytes, '6')).substr(0, tenMegabytes),
          "missing closing quote"},
         {"BinaryGarbage", randomBytes(64 << 10), "parse error"},
         {"NestedArrays100000Deep", settingsWith("width", repeated("[", deep) + repeated("]", deep)),
-         "type must be number, but is array"},
+         "\"width\": type must be number, but is array"},
         {"NestedObjects100000DeepNeverClosed", repeated("{\"a\": ", deep),
          "unexpected end of input"},
         {"InvalidUtf8InAValue", settingsWith("title", "\"Zarvo \xff\xfe\""), "UTF-8"},
@@ -164,8 +164,9 @@ std::vector<BadCase> badCases() {
             {"object", "{\"value\": " + member.value + "}"},
         };
         for (const auto& [type, value] : wrongValues)
-            cases.push_back({member.key + "_As_" + type, settingsWith(member.key, value),
-                             "type must be " + expected + ", but is " + type});
+            cases.push_back(
+                {member.key + "_As_" + type, settingsWith(member.key, value),
+                 "\"" + member.key + "\": type must be " + expected + ", but is " + type});
     }
     return cases;
 }

@@ -160,11 +160,15 @@ struct ConversionCase {
 const ConversionCase conversionCases[] = {
     {"FractionTruncated", {{"width", 640.9}}, ""},
     {"ExponentTruncated", {{"height", 3.609e2}}, ""},
-    {"WidthAsString", {{"width", "640"}}, "type must be number, but is string"},
-    {"WidthAsBoolean", {{"width", true}}, "type must be number, but is boolean"},
-    {"GridAsNull", {{"gridW", nullptr}}, "type must be number, but is null"},
-    {"FullscreenAsNumber", {{"fullscreen", 1}}, "type must be boolean, but is number"},
-    {"FullscreenAsString", {{"fullscreen", "true"}}, "type must be boolean, but is string"},
+    {"WidthAsString", {{"width", "640"}}, "\"width\": type must be number, but is string"},
+    {"WidthAsBoolean", {{"width", true}}, "\"width\": type must be number, but is boolean"},
+    {"GridAsNull", {{"gridW", nullptr}}, "\"gridW\": type must be number, but is null"},
+    {"FullscreenAsNumber",
+     {{"fullscreen", 1}},
+     "\"fullscreen\": type must be boolean, but is number"},
+    {"FullscreenAsString",
+     {{"fullscreen", "true"}},
+     "\"fullscreen\": type must be boolean, but is string"},
 };
 
 class ConversionTest : public ::testing::TestWithParam<ConversionCase> {};
