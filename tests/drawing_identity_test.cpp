@@ -38,6 +38,8 @@ struct Rgba {
 
 const Rgba keyColour{250, 250, 0, 255};
 const Rgba joyColour{0, 250, 250, 255};
+// A joint drawn twice, or a pixel missed, shows in a translucent colour.
+const Rgba translucentColour{200, 100, 50, 120};
 
 // One graph, its samples as fed in order (oldest first).
 struct GraphCase {
@@ -233,34 +235,16 @@ std::vector<GraphCase> graphCases() {
         {"BeyondTheBoxBothWays", 40, 120, 480, 50, 1, joyColour, jumps(480, 4)},
         {"FractionalPlaceAndStep", 10.25f, 40.75f, 300, 100, 1.5f, keyColour,
          wanderingPosition(250, 100, 5)},
-        {"TranslucentColourOverlapsAtJoints",
-         10,
-         10,
-         480,
-         100,
-         1,
-         {200, 100, 50, 120},
+        {"TranslucentColourOverlapsAtJoints", 10, 10, 480, 100, 1, translucentColour,
          jumps(480, 6)},
         {"AtRestAtAFractionalHeight", 10, 250, 480, 100, 2, joyColour,
          std::vector<float>(300, pourcent(BUFFER_W, 321))},
-        {"TranslucentPressesWithFlatStretches",
-         10,
-         130,
-         480,
-         100,
-         1,
-         {200, 100, 50, 120},
+        {"TranslucentPressesWithFlatStretches", 10, 130, 480, 100, 1, translucentColour,
          directionPresses(500, 7)},
         {"FlatStretchesAtAFractionalPlaceAndStep", 10.25f, 40.75f, 300, 100, 1.5f, joyColour,
          directionPresses(250, 8)},
-        {"SameHeightAgainAfterOneSampleAway",
-         10,
-         10,
-         480,
-         100,
-         2,
-         {200, 100, 50, 120},
-         {20, 20, 20, 80, 20, 20, 20, 20, 50, 20, 20}},
+        {"SameHeightAgainAfterOneSampleAway", 10, 10, 480, 100, 2, translucentColour,
+         std::vector<float>{20, 20, 20, 80, 20, 20, 20, 20, 50, 20, 20}},
         {"TwoSamples", 10, 250, 480, 100, 2, joyColour, {80, 20}},
         {"OneSample", 10, 250, 480, 100, 2, joyColour, {55}},
     };
