@@ -4,9 +4,7 @@
 // compare every pixel. The one-call-per- segment drawing lives on here only, as the reference.
 #include "Game.h"
 #include "Misc.h"
-#include "Program.h"
-#include "XServer.h"
-#include "cout_capture.h"
+#include "in_process_window.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -141,35 +138,16 @@ std::vector<float> jumps(int samples, unsigned seed) {
 class DrawingIdentityTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server = XServer::startXvfb(1280, 720);
-        setenv("DISPLAY", server->display().c_str(), 1);
-        // No sound card here: the window's audio start-up gets OpenAL's null output.
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        // The window loads its font from data/ under the current directory.
-        sandbox = std::make_unique<Sandbox>();
-        const std::filesystem::path previousDirectory = std::filesystem::current_path();
-        std::filesystem::current_path(sandbox->directory());
-        window = std::make_shared<Window>();
-        CoutCapture capture;
-        startUp = window->init("drawing identity", BUFFER_W, BUFFER_H, 1, 1, false) == 0
-                      ? ""
-                      : capture.take() + server->diagnostics();
-        std::filesystem::current_path(previousDirectory);
+        started = std::make_unique<InProcessWindow>("drawing identity", BUFFER_W, BUFFER_H);
+        window = started->window;
     }
 
     static void TearDownTestSuite() {
-        {
-            CoutCapture capture;
-            window->done();
-        }
         window.reset();
-        // Before the server goes: the library would talk to it when the process ends.
-        al_uninstall_system();
-        sandbox.reset();
-        server.reset();
+        started.reset();
     }
 
-    void SetUp() override { ASSERT_EQ(startUp, "") << "the window did not start"; }
+    void SetUp() override { ASSERT_EQ(started->startUp, "") << "the window did not start"; }
 
     // `draw` done on a buffer-sized video bitmap, as the program's back buffer is, over the
     // scene's background; the pixels read back row by row.
@@ -210,10 +188,8 @@ protected:
                                   << expected[first];
     }
 
-    static inline std::unique_ptr<XServer> server;
-    static inline std::unique_ptr<Sandbox> sandbox;
+    static inline std::unique_ptr<InProcessWindow> started;
     static inline std::shared_ptr<Window> window;
-    static inline std::string startUp;
 };
 
 class GraphIdentityTest : public DrawingIdentityTest,

@@ -4,9 +4,7 @@
 #include "Game.h"
 #include "Image.h"
 #include "Misc.h"
-#include "Program.h"
-#include "XServer.h"
-#include "cout_capture.h"
+#include "in_process_window.h"
 #include "pixel_bounds.h"
 
 #include <gtest/gtest.h>
@@ -54,35 +52,16 @@ protected:
     static constexpr int BUFFER_H = 360;
 
     static void SetUpTestSuite() {
-        server = XServer::startXvfb(1280, 720);
-        setenv("DISPLAY", server->display().c_str(), 1);
-        // No sound card here: the window's audio start-up gets OpenAL's null output.
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        // The window loads its font from data/ under the current directory.
-        sandbox = std::make_unique<Sandbox>();
-        previousDirectory = std::filesystem::current_path();
-        std::filesystem::current_path(sandbox->directory());
-        window = std::make_shared<Window>();
-        CoutCapture capture;
-        startUp = window->init("scene", BUFFER_W, BUFFER_H, 1, 1, false) == 0
-                      ? ""
-                      : capture.take() + server->diagnostics();
+        started = std::make_unique<InProcessWindow>("scene", BUFFER_W, BUFFER_H);
+        window = started->window;
     }
 
     static void TearDownTestSuite() {
-        {
-            CoutCapture capture;
-            window->done();
-        }
         window.reset();
-        // Before the server goes: the library would talk to it when the process ends.
-        al_uninstall_system();
-        std::filesystem::current_path(previousDirectory);
-        sandbox.reset();
-        server.reset();
+        started.reset();
     }
 
-    void SetUp() override { ASSERT_EQ(startUp, "") << "the window did not start"; }
+    void SetUp() override { ASSERT_EQ(started->startUp, "") << "the window did not start"; }
 
     // Keeps the last picture of a failing test for a look.
     void TearDown() override {
@@ -122,11 +101,8 @@ protected:
         return result;
     }
 
-    static inline std::unique_ptr<XServer> server;
-    static inline std::unique_ptr<Sandbox> sandbox;
-    static inline std::filesystem::path previousDirectory;
+    static inline std::unique_ptr<InProcessWindow> started;
     static inline std::shared_ptr<Window> window;
-    static inline std::string startUp;
     Image picture;
 };
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Program.h"
+#include "Window.h"
+#include "XServer.h"
+#include "cout_capture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace zarvo::test {
+
+// A Window started in the test process itself, for tests that draw into its buffer and read the
+// pixels back: on an Xvfb server of its own, with a sandbox holding the repository's data/ as the
+// working directory (the window loads its font from there) for as long as it lives.
+class InProcessWindow {
+public:
+    InProcessWindow(const char* name, int bufferW, int bufferH)
+        : _server(XServer::startXvfb(1280, 720)) {
+        setenv("DISPLAY", _server->display().c_str(), 1);
+        // No sound card here: the window's audio start-up gets OpenAL's null output.
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        std::filesystem::current_path(_sandbox.directory());
+        CoutCapture capture;
+        if (window->init(name, bufferW, bufferH, 1, 1, false) != 0)
+            startUp = capture.take() + _server->diagnostics();
+    }
+
+    ~InProcessWindow() {
+        {
+            CoutCapture capture;
+            window->done();
+        }
+        window.reset();
+        // Before the server goes: the library would talk to it when the process ends.
+        al_uninstall_system();
+        std::filesystem::current_path(_previousDirectory);
+    }
+
+    InProcessWindow(const InProcessWindow&) = delete;
+    InProcessWindow& operator=(const InProcessWindow&) = delete;
+
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    // Empty when the window started; otherwise what it printed and the server's diagnostics.
+    std::string startUp;
+
+private:
+    std::unique_ptr<XServer> _server;
+    Sandbox _sandbox;
+    const std::filesystem::path _previousDirectory = std::filesystem::current_path();
+};
+
+} // namespace zarvo::test
