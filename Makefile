@@ -1,5 +1,6 @@
 # make run    build the program and start it from the repository root; where no display
-#             answers (DISPLAY unset, or no X server behind it), play the scripted tour instead
+#             answers (DISPLAY unset, or no X server behind it), play the scripted tour instead;
+#             where there is no sound output, give the program OpenAL's null output
 # make tour   build and play the scripted tour on a virtual X server: pictures in build/tour/,
 #             and the README's pictures in docs/ regenerated
 # make test   build everything and run the test suite: in a sanitizer build, the settings fuzzer
@@ -30,13 +31,7 @@ build:
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target $(TARGETS)
 
 run: build
-	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
-		$(BUILD_DIR)/zarvo; \
-	else \
-		echo "make run: no display found (DISPLAY is unset or no X server answers there);" \
-			"playing the scripted tour on a virtual X server instead"; \
-		scripts/tour $(BUILD_DIR); \
-	fi
+	scripts/run $(BUILD_DIR)
 
 tour: build
 	scripts/tour --update-docs $(BUILD_DIR)
