@@ -27,7 +27,7 @@ run tour: TARGETS := zarvo tour_driver
 
 build:
 	scripts/install-deps $(DEPS)
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+	cmake --preset release -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target $(TARGETS)
 
 run: build
@@ -40,15 +40,13 @@ tour: build
 # looked for by the leak test alone, with its suppressions; the link-order check would refuse
 # the libraries the tests preload (line-buffered output, the virtual gamepad).
 sanitize: build
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_SANITIZE=ON \
-		-DBUILD_TESTING=ON
+	cmake --preset sanitize -B $(SANITIZE_DIR)
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 \
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j2
 
 fuzz: build
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DZARVO_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --preset fuzz -B $(FUZZ_DIR)
 	cmake --build $(FUZZ_DIR) -j$(JOBS) --target settings_fuzz
 	mkdir -p $(FUZZ_DIR)/corpus
 	$(FUZZ_DIR)/tests/fuzz/settings_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \

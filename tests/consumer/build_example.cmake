@@ -1,0 +1,24 @@
+# Builds the example game the two ways a user builds a game on the engine, from scratch:
+#   WORK_DIR/installed: out of tree against the engine installed from BINARY_DIR into
+#                       WORK_DIR/prefix (find_package);
+#   WORK_DIR/subdirectory: a project that adds SOURCE_DIR as a subdirectory.
+# FLAGS: compiler and linker flags both builds need (the sanitizers of an instrumented engine).
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed (${status}): ${ARGN}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+set(configure -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+  "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+
+run(${CMAKE_COMMAND} --install ${BINARY_DIR} --prefix ${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/pong -B ${WORK_DIR}/installed ${configure}
+  -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/installed)
+
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/subdirectory ${configure}
+  -DZARVO_SOURCE_DIR=${SOURCE_DIR})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/subdirectory -j2 --target pong)
