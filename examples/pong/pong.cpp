@@ -37,7 +37,7 @@ public:
         setFramerate(60);
         _players.add(new Player("Left"));
         _players.add(new Player("Right"));
-        // A key and stick 0's vertical axis (axis 1) of the player's own gamepad, when there is one.
+        // A key, and the vertical axis of stick 0 of the player's own gamepad if there is one.
         const int keys[2][2] = {{ALLEGRO_KEY_W, ALLEGRO_KEY_S}, {ALLEGRO_KEY_UP, ALLEGRO_KEY_DOWN}};
         for (int player = 0; player < 2; ++player) {
             Controller* pad = _players.getPlayer(player)->getController();
@@ -65,7 +65,8 @@ public:
         _window->beginRender();
         al_clear_to_color(al_map_rgb(10, 10, 30));
         for (float y = 0; y < HEIGHT; y += 8)
-            al_draw_filled_rectangle(WIDTH / 2 - 1, y, WIDTH / 2 + 1, y + 4, al_map_rgb(60, 60, 90));
+            al_draw_filled_rectangle(WIDTH / 2 - 1, y, WIDTH / 2 + 1, y + 4,
+                                     al_map_rgb(60, 60, 90));
         const ALLEGRO_COLOR colours[2] = {al_map_rgb(0, 200, 255), al_map_rgb(255, 200, 0)};
         for (int player = 0; player < 2; ++player) {
             const Paddle& paddle = _paddles[player];
