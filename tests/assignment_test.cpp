@@ -1,7 +1,8 @@
 // Button assignment through the real program: the right mouse button starts a pass of eight
 // prompts, each answered by a key, a pad button or a d-pad direction, captured in the scan order
 // (keyboard first, then on a pad a button before a stick); afterwards the markers answer to the
-// new inputs. Also the pad diagnostics, through a small program linked with the engine.
+// new inputs, also from pads plugged in or unplugged while the program runs. Also the pad
+// diagnostics, through a small program linked with the engine.
 #include "Demo.h"
 #include "VirtualPad.h"
 #include "Wait.h"
@@ -48,6 +49,9 @@ std::string passLines() {
 
 class AssignmentTest : public ::testing::Test {
 protected:
+    explicit AssignmentTest(std::size_t pads = 1)
+        : pad(std::vector<PadDescription>(pads, PadDescription::standard())) {}
+
     static void SetUpTestSuite() {
         // Allegro starts in this process before any X connection is made.
         font = std::make_unique<DemoFont>();
@@ -242,6 +246,84 @@ TEST_F(AssignmentTest, CapturesKeyboardThenPadButtonThenStickAndListsPlayerZeroA
         EXPECT_EQ(moved.dy > 0, move.signY > 0);
         EXPECT_EQ(moved.dy < 0, move.signY < 0);
     }
+    EXPECT_EQ(demo->quit(), 0);
+}
+
+// Two pads, which come and go while the program runs. A mapping names a pad by its place in the
+// library's list of pads at the time of the capture.
+class PadChangeTest : public AssignmentTest {
+protected:
+    PadChangeTest() : AssignmentTest(2) {}
+
+    void SetUp() override {
+        if (!VirtualPad::hotPlugWatchAvailable())
+            GTEST_SKIP() << "no /dev/input for the library's hot-plug watch, and none can be made";
+    }
+
+    // Both markers start in the centre.
+    void startScene() {
+        start(sceneSize);
+        together = boundsOf(sceneFrame(), colour::markerOutline).value_or(Bounds{});
+    }
+
+    // During a pass begun with both mouse buttons: answers its first prompt, player 0's up, with
+    // the first button of pad `index` and the others with keys. Player 0's listing, printed once
+    // the pass is over, names the pad as joystick `listedAs`; the button then moves marker 0 up.
+    void assignUpToPadButtonAndDrive(int index, int listedAs) {
+        pad.setButton(BTN_SOUTH, true, index);
+        ASSERT_TRUE(confirmationsReach(1)) << sinceBanner();
+        pad.setButton(BTN_SOUTH, false, index);
+        for (int answer = 1; answer < promptsPerPass; ++answer)
+            ASSERT_TRUE(answerWithKey(answer)) << sinceBanner();
+        const std::string up =
+            " id = 3 ::  > PAD_UP = 0 " + std::to_string(listedAs) + " 0 0 0 0\n";
+        EXPECT_TRUE(demo->program().waitForOutput(up, 5s)) << sinceBanner();
+
+        const Offset moved =
+            holdAndMove([&](bool pressed) { pad.setButton(BTN_SOUTH, pressed, index); });
+        EXPECT_EQ(moved.dx, 0);
+        EXPECT_LT(moved.dy, 0);
+    }
+};
+
+// The scan takes in a pad plugged in during the pass: the second in the list.
+TEST_F(PadChangeTest, APadPluggedInDuringThePassAnswersAndThenDrives) {
+    pad.unplug(1);
+    startScene();
+    startPass({Button1, Button3});
+    waitForPrompt(0, 0);
+    pad.plugIn(1);
+    // The press waits in the new device until the program opens it.
+    assignUpToPadButtonAndDrive(1, 1);
+    EXPECT_EQ(demo->quit(), 0);
+}
+
+// With the first pad unplugged, the second one is the first in the list.
+TEST_F(PadChangeTest, AfterTheFirstPadIsUnpluggedTheSecondAnswersAndThenDrives) {
+    startScene();
+    // Player 0 steers with joystick 0's d-pad: its lamp goes dark once the program has taken in
+    // that the pad is gone.
+    const auto lampLit = [](const Image& image) { return image.count(colour::litLamp) > 0; };
+    pad.setAxis(ABS_HAT0Y, -1);
+    demo->frameWhere(lampLit);
+    pad.unplug(0);
+    demo->frameWhere([&](const Image& image) { return !lampLit(image); });
+
+    startPass({Button1, Button3});
+    assignUpToPadButtonAndDrive(1, 0);
+    EXPECT_EQ(demo->quit(), 0);
+}
+
+// A pad unplugged while its captured button is held reads as released: the next prompt comes.
+TEST_F(PadChangeTest, APadUnpluggedDuringTheReleaseWaitEndsTheWait) {
+    start(smallSize);
+    startPass({Button3});
+    pad.setButton(BTN_SOUTH, true);
+    ASSERT_TRUE(confirmationsReach(1)) << sinceBanner();
+    pad.unplug(0);
+    waitForPrompt(0, 1);
+    for (int answer = 1; answer < promptsPerPass; ++answer)
+        ASSERT_TRUE(answerWithKey(answer)) << sinceBanner();
     EXPECT_EQ(demo->quit(), 0);
 }
 
