@@ -27,6 +27,7 @@ enum SNESButton {
 
 extern const std::vector<std::string> SNESButtonDico;
 
+// A controller reads at most this many joysticks: a mapping to a later one reads no input.
 const int MAX_JOYSTICK = 16;
 
 // Allegro's Linux driver rescales a raw axis value into -1 .. 1, so a stick with the usual
@@ -54,7 +55,9 @@ struct Button {
     bool _isPressed;    // a latched press, consumed by the next query
 };
 
-// The thirteen pad buttons of one player, polled from the keyboard and the joysticks.
+// The thirteen pad buttons of one player, polled from the keyboard and the joysticks. A mapping
+// names a joystick by its index in the library's current list of joysticks, which every
+// joystick query brings up to date with the pads plugged in or unplugged meanwhile.
 class Controller {
 public:
     Controller();
@@ -74,14 +77,14 @@ private:
     ALLEGRO_KEYBOARD_STATE _keyState{};
     ALLEGRO_JOYSTICK_STATE _joyState{};
     std::array<std::shared_ptr<Button>, MAX_BUTTONS> _arrayButton;
-    std::array<ALLEGRO_JOYSTICK*, MAX_JOYSTICK> _arrayJoystick{};
 };
 
 // Interactive assignment: the first key code down, or 0.
 int scanKey();
 
 // A new mapping for pad button `id` from the first active input (keyboard first, then each
-// joystick's buttons before its sticks), or an empty pointer when nothing is active.
+// joystick's buttons before its sticks, in the library's current list), or an empty pointer when
+// nothing is active.
 std::shared_ptr<Button> getButton(int id);
 
 void showGamePadInfo(int index);

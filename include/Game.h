@@ -81,7 +81,6 @@ protected:
 
 private:
     int loadSettings();
-    void followJoystickChanges();
     void moveMarker(unsigned int i);
 
     Data _data;
@@ -91,8 +90,6 @@ private:
     std::vector<Graph> _vecGraph;
     ALLEGRO_FONT* _mainFont = nullptr;
     ALLEGRO_BITMAP* _mouseCursor = nullptr;
-    // Joystick configuration changes (pads unplugged or plugged in); the input itself is polled.
-    ALLEGRO_EVENT_QUEUE* _joystickChanges = nullptr;
     bool _isFullScreen = false;
     bool _turbo = false;
     int _screenW = 0;

@@ -43,7 +43,8 @@ private:
 };
 
 // Maps pad button `id` of player number `player` to the next input the user gives, calling
-// `run(player, id)` to draw a prompt while it waits; returns once that input is released.
+// `run(player, id)` to draw a prompt while it waits; returns once that input is released (or its
+// pad unplugged).
 void assignButton(PlayerManager& playerManager, int player, int id,
                   std::function<void(int, int)> run);
 

@@ -17,6 +17,22 @@ std::string getSNESButtonDico(unsigned int id) {
     return id <= PAD_R ? SNESButtonDico[id] : SNESButtonDico[PAD_UNDEFINED];
 }
 
+// Pads plugged in or unplugged are taken into the library's list only when it is asked to look
+// again: until then a new pad is not listed, and an unplugged one keeps its place and reports its
+// last state for ever (a direction held when it went stays held). Asking is cheap when nothing
+// has changed.
+static void followJoystickChanges() {
+    al_reconfigure_joysticks();
+}
+
+// Joystick `index` of the library's current list, or null when there is none.
+static ALLEGRO_JOYSTICK* currentJoystick(int index) {
+    followJoystickChanges();
+    if (index < 0 || index >= MAX_JOYSTICK || index >= al_get_num_joysticks())
+        return nullptr;
+    return al_get_joystick(index);
+}
+
 Button::Button(int id, int idKey, int idJoy, int idStick, int idAxis, float idDirection,
                int idButton)
     : _id(id), _idKey(idKey), _idJoy(idJoy), _idStick(idStick), _idAxis(idAxis),
@@ -25,8 +41,6 @@ Button::Button(int id, int idKey, int idJoy, int idStick, int idAxis, float idDi
 Controller::Controller() {
     for (int i = PAD_START; i <= PAD_R; ++i)
         _arrayButton[i] = std::make_shared<Button>(i, 0, 0, 0, 0, 0.0f, -1);
-    for (int i = 0; i < al_get_num_joysticks() && i < MAX_JOYSTICK; ++i)
-        _arrayJoystick[i] = al_get_joystick(i);
     log(0, "+++ Controller \n ");
 }
 
@@ -83,11 +97,10 @@ int Controller::getButton(int id) {
         return 0;
     if (latchedOrKey(*button, *this))
         return 1;
-    if (al_get_num_joysticks() <= 0)
+    ALLEGRO_JOYSTICK* joystick = currentJoystick(button->_idJoy);
+    if (!joystick)
         return 0;
-    if (button->_idJoy < 0 || button->_idJoy >= MAX_JOYSTICK || !_arrayJoystick[button->_idJoy])
-        return 0;
-    al_get_joystick_state(_arrayJoystick[button->_idJoy], &_joyState);
+    al_get_joystick_state(joystick, &_joyState);
     if (button->_idButton >= 0 && _joyState.button[button->_idButton] != 0)
         return 1;
     return stickPressed(*button, axisReading(_joyState, button->_idStick, button->_idAxis)) ? 1 : 0;
@@ -114,9 +127,9 @@ bool Controller::getKey(int keyCode) {
 }
 
 void Controller::pollJoystick() {
+    followJoystickChanges();
     for (int i = 0; i < al_get_num_joysticks() && i < MAX_JOYSTICK; ++i)
-        if (_arrayJoystick[i])
-            al_get_joystick_state(_arrayJoystick[i], &_joyState);
+        al_get_joystick_state(al_get_joystick(i), &_joyState);
 }
 
 int scanKey() {
@@ -132,6 +145,7 @@ int scanKey() {
 std::shared_ptr<Button> getButton(int id) {
     if (const int key = scanKey())
         return std::make_shared<Button>(id, key, 0, 0, 0, 0.0f, -1);
+    followJoystickChanges();
     for (int i = 0; i < al_get_num_joysticks(); ++i) {
         ALLEGRO_JOYSTICK* joystick = al_get_joystick(i);
         ALLEGRO_JOYSTICK_STATE state;

@@ -168,8 +168,6 @@ int Game::init() {
     if (!_mouseCursor)
         return startUpError(std::string("Unable to load the cursor image ") + CURSOR_FILE);
     setFramerate(60);
-    _joystickChanges = al_create_event_queue();
-    al_register_event_source(_joystickChanges, al_get_joystick_event_source());
 
     _manPlayer.add(new Player("Zarvo"));
     _manPlayer.add(new Player("Orkanvale"));
@@ -215,7 +213,6 @@ int Game::done() {
     _vecGraph.clear();
     al_destroy_font(_mainFont);
     al_destroy_bitmap(_mouseCursor);
-    al_destroy_event_queue(_joystickChanges);
     return log(0, "- done Game OK !\n");
 }
 
@@ -257,7 +254,6 @@ void Game::update() {
         if (_input.getKey(pad.key))
             _manPlayer.getPlayer(pad.player)->getController()->setButton(pad.button, true);
 
-    followJoystickChanges();
     for (EntityPlayer& marker : _vecEntityPlayer)
         marker.update();
     for (unsigned int i = 0; i < _vecEntityPlayer.size(); ++i)
@@ -269,17 +265,6 @@ void Game::update() {
     _vecGraph[1].addValue(pourcent(_screenW, _vecEntityPlayer[0]._x));
     _vecGraph[2].addValue(pourcent(_screenH, _vecEntityPlayer[1]._y));
     _vecGraph[3].addValue(pourcent(_screenW, _vecEntityPlayer[1]._x));
-}
-
-// A pad that is unplugged keeps reporting its last state (a direction held, for ever) until
-// the library is told to look at the joysticks again; it then reads as released.
-void Game::followJoystickChanges() {
-    bool changed = false;
-    ALLEGRO_EVENT event;
-    while (al_get_next_event(_joystickChanges, &event))
-        changed = changed || event.type == ALLEGRO_EVENT_JOYSTICK_CONFIGURATION;
-    if (changed)
-        al_reconfigure_joysticks();
 }
 
 // Moves marker i one pixel per direction pressed on player i's pad, inside the buffer (both

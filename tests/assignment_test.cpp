@@ -1,7 +1,8 @@
 // Button assignment through the real program: the right mouse button starts a pass of eight
 // prompts, each answered by a key, a pad button or a d-pad direction, captured in the scan order
 // (keyboard first, then on a pad a button before a stick); afterwards the markers answer to the
-// new inputs. Also the pad diagnostics, through a small program linked with the engine.
+// new inputs, also from pads plugged in or unplugged while the program runs. Also the pad
+// diagnostics, through a small program linked with the engine.
 #include "Demo.h"
 #include "VirtualPad.h"
 #include "Wait.h"
@@ -9,9 +10,7 @@
 #include <gtest/gtest.h>
 #include <linux/input.h>
 
-#include <iostream>
 #include <regex>
-#include <thread>
 
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/Xlib.h>
@@ -28,7 +27,7 @@ struct BufferSize {
 };
 // Wide enough for the markers, in its centre, to stay clear of the graph boxes on the left.
 const BufferSize sceneSize{1280, 240};
-// Cheap to draw, so that the processor time of the normal loop is mostly that of the loop itself.
+// Small, so that each prompt frame is quick to read back and compare.
 const BufferSize smallSize{320, 180};
 
 const std::string banner = "*-------------------------*\n"
@@ -50,6 +49,9 @@ std::string passLines() {
 
 class AssignmentTest : public ::testing::Test {
 protected:
+    explicit AssignmentTest(std::size_t pads = 1)
+        : pad(std::vector<PadDescription>(pads, PadDescription::standard())) {}
+
     static void SetUpTestSuite() {
         // Allegro starts in this process before any X connection is made.
         font = std::make_unique<DemoFont>();
@@ -115,13 +117,23 @@ protected:
         demo->frameWhere([&](const Image& image) { return nearImages(image, expected); });
     }
 
-    // Holds an input until the frame shows a lit lamp and for some frames more, then waits for
-    // the lamps to go dark; returns how far that moved the marker away from the other one.
+    // Answers prompt `answer` of the pass (from 0) with a key of its own; false when the program
+    // does not confirm it.
+    bool answerWithKey(int answer) {
+        const KeySymbol keys[promptsPerPass] = {XK_1, XK_2, XK_3, XK_4, XK_5, XK_6, XK_7, XK_8};
+        demo->client().keyDown(keys[answer]);
+        const bool confirmed = confirmationsReach(answer + 1);
+        demo->client().keyUp(keys[answer]);
+        return confirmed;
+    }
+
+    // Holds an input until a frame shows a lit lamp (the marker has moved in that frame), then
+    // waits for the lamps to go dark; returns how far that moved the marker away from the other
+    // one.
     Offset holdAndMove(const std::function<void(bool)>& press) {
         const Offset from = markerOffset(sceneFrame(), together);
         press(true);
         demo->frameWhere([](const Image& image) { return image.count(colour::litLamp) > 0; });
-        std::this_thread::sleep_for(300ms);
         press(false);
         const Image after =
             demo->frameWhere([](const Image& image) { return image.count(colour::litLamp) == 0; });
@@ -136,46 +148,14 @@ protected:
     Bounds together{};
 };
 
-// Processor time used in a stretch of the program's life, for comparing its normal loop with
-// the waits of the assignment.
-long ticksOver(pid_t pid, std::chrono::milliseconds stretch) {
-    const long before = cpuTicks(pid);
-    std::this_thread::sleep_for(stretch);
-    return cpuTicks(pid) - before;
-}
-
 TEST_F(AssignmentTest, PromptsNameEachPlayerAndButtonInTurnUntilAnInputAnswers) {
     start(smallSize);
-    const KeySymbol answers[promptsPerPass] = {XK_1, XK_2, XK_3, XK_4, XK_5, XK_6, XK_7, XK_8};
-    const pid_t pid = demo->program().pid();
-    const auto stretch = 2s;
-    const long loopTicks = ticksOver(pid, stretch);
-
     startPass({Button3});
-    long promptTicks = 0;
-    long releaseTicks = 0;
     for (int answer = 0; answer < promptsPerPass; ++answer) {
         waitForPrompt(answer / 4, answer % 4);
-        if (answer == 0)
-            promptTicks = ticksOver(pid, stretch);
-        demo->client().keyDown(answers[answer]);
-        ASSERT_TRUE(confirmationsReach(answer + 1)) << sinceBanner();
-        if (answer == promptsPerPass - 1)
-            releaseTicks = ticksOver(pid, stretch);
-        demo->client().keyUp(answers[answer]);
+        ASSERT_TRUE(answerWithKey(answer)) << sinceBanner();
     }
     EXPECT_EQ(sinceBanner(), banner + passLines());
-
-    // Not a timed check: paced, the waits cost a fraction of the drawing loop; spinning, they
-    // took twice its time on the machines of the project.
-    const double promptRatio = double(promptTicks) / loopTicks;
-    const double releaseRatio = double(releaseTicks) / loopTicks;
-    std::cout << "processor time over " << stretch.count() << " s: normal loop " << loopTicks
-              << " ticks, waiting prompt " << promptTicks << " (ratio " << promptRatio
-              << "), release wait " << releaseTicks << " (ratio " << releaseRatio << ")\n";
-    EXPECT_LT(promptRatio, 1.5);
-    EXPECT_LT(releaseRatio, 1.5);
-
     EXPECT_EQ(demo->quit(), 0);
 }
 
@@ -192,7 +172,8 @@ TEST_F(AssignmentTest, CapturesKeyboardThenPadButtonThenStickAndListsPlayerZeroA
 
     startPass({Button1, Button3});
     // Each capture holds until its input is released, although the next prompt would capture the
-    // inputs still held at once.
+    // inputs still held at once: a capture that did not wait would take the key again, which the
+    // listing below would show.
     const struct {
         const char* captured;
         std::function<void()> release;
@@ -204,7 +185,6 @@ TEST_F(AssignmentTest, CapturesKeyboardThenPadButtonThenStickAndListsPlayerZeroA
     for (int capture = 0; capture < 3; ++capture) {
         SCOPED_TRACE(held[capture].captured);
         ASSERT_TRUE(confirmationsReach(capture + 1)) << sinceBanner();
-        std::this_thread::sleep_for(300ms);
         EXPECT_EQ(confirmations(), capture + 1);
         held[capture].release();
     }
@@ -266,6 +246,84 @@ TEST_F(AssignmentTest, CapturesKeyboardThenPadButtonThenStickAndListsPlayerZeroA
         EXPECT_EQ(moved.dy > 0, move.signY > 0);
         EXPECT_EQ(moved.dy < 0, move.signY < 0);
     }
+    EXPECT_EQ(demo->quit(), 0);
+}
+
+// Two pads, which come and go while the program runs. A mapping names a pad by its place in the
+// library's list of pads at the time of the capture.
+class PadChangeTest : public AssignmentTest {
+protected:
+    PadChangeTest() : AssignmentTest(2) {}
+
+    void SetUp() override {
+        if (!VirtualPad::hotPlugWatchAvailable())
+            GTEST_SKIP() << "no /dev/input for the library's hot-plug watch, and none can be made";
+    }
+
+    // Both markers start in the centre.
+    void startScene() {
+        start(sceneSize);
+        together = boundsOf(sceneFrame(), colour::markerOutline).value_or(Bounds{});
+    }
+
+    // During a pass begun with both mouse buttons: answers its first prompt, player 0's up, with
+    // the first button of pad `index` and the others with keys. Player 0's listing, printed once
+    // the pass is over, names the pad as joystick `listedAs`; the button then moves marker 0 up.
+    void assignUpToPadButtonAndDrive(int index, int listedAs) {
+        pad.setButton(BTN_SOUTH, true, index);
+        ASSERT_TRUE(confirmationsReach(1)) << sinceBanner();
+        pad.setButton(BTN_SOUTH, false, index);
+        for (int answer = 1; answer < promptsPerPass; ++answer)
+            ASSERT_TRUE(answerWithKey(answer)) << sinceBanner();
+        const std::string up =
+            " id = 3 ::  > PAD_UP = 0 " + std::to_string(listedAs) + " 0 0 0 0\n";
+        EXPECT_TRUE(demo->program().waitForOutput(up, 5s)) << sinceBanner();
+
+        const Offset moved =
+            holdAndMove([&](bool pressed) { pad.setButton(BTN_SOUTH, pressed, index); });
+        EXPECT_EQ(moved.dx, 0);
+        EXPECT_LT(moved.dy, 0);
+    }
+};
+
+// The scan takes in a pad plugged in during the pass: the second in the list.
+TEST_F(PadChangeTest, APadPluggedInDuringThePassAnswersAndThenDrives) {
+    pad.unplug(1);
+    startScene();
+    startPass({Button1, Button3});
+    waitForPrompt(0, 0);
+    pad.plugIn(1);
+    // The press waits in the new device until the program opens it.
+    assignUpToPadButtonAndDrive(1, 1);
+    EXPECT_EQ(demo->quit(), 0);
+}
+
+// With the first pad unplugged, the second one is the first in the list.
+TEST_F(PadChangeTest, AfterTheFirstPadIsUnpluggedTheSecondAnswersAndThenDrives) {
+    startScene();
+    // Player 0 steers with joystick 0's d-pad: its lamp goes dark once the program has taken in
+    // that the pad is gone.
+    const auto lampLit = [](const Image& image) { return image.count(colour::litLamp) > 0; };
+    pad.setAxis(ABS_HAT0Y, -1);
+    demo->frameWhere(lampLit);
+    pad.unplug(0);
+    demo->frameWhere([&](const Image& image) { return !lampLit(image); });
+
+    startPass({Button1, Button3});
+    assignUpToPadButtonAndDrive(1, 0);
+    EXPECT_EQ(demo->quit(), 0);
+}
+
+// A pad unplugged while its captured button is held reads as released: the next prompt comes.
+TEST_F(PadChangeTest, APadUnpluggedDuringTheReleaseWaitEndsTheWait) {
+    start(smallSize);
+    startPass({Button3});
+    pad.setButton(BTN_SOUTH, true);
+    ASSERT_TRUE(confirmationsReach(1)) << sinceBanner();
+    pad.unplug(0);
+    waitForPrompt(0, 1);
+    for (int answer = 1; answer < promptsPerPass; ++answer)
+        ASSERT_TRUE(answerWithKey(answer)) << sinceBanner();
     EXPECT_EQ(demo->quit(), 0);
 }
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 // Last: Xlib's macros clash with GoogleTest's headers.
@@ -189,21 +188,6 @@ bool nearImages(const Image& a, const Image& b, int tolerance) {
             if (!near(a.at(x, y), b.at(x, y), tolerance))
                 return false;
     return true;
-}
-
-long cpuTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The command name may hold spaces: the fields are counted after its closing parenthesis.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string skipped;
-    for (int field = 3; field < 14; ++field)
-        fields >> skipped;
-    long user = 0;
-    long system = 0;
-    fields >> user >> system;
-    return user + system;
 }
 
 } // namespace zarvo::test

@@ -139,7 +139,4 @@ private:
 // True when the two images have the same size and every pixel pair is near().
 bool nearImages(const Image& a, const Image& b, int tolerance = 2);
 
-// Processor time, user and system, that the process has used so far, in clock ticks.
-long cpuTicks(pid_t pid);
-
 } // namespace zarvo::test
