@@ -60,24 +60,26 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
             return log(1, platform::displayAvailable() ? step.failure
                                                        : "- Unable to open the display ! \n");
 
-    // A factor beyond the monitor's maximum asks for a window the window system refuses
-    // (the process ends on its error): start-up limits it as a scale change would.
+    // A factor beyond the monitor's maximum asks for a window the window system refuses (the
+    // process ends on its error): the window is created and shown at most at monitor 0's
+    // maximum, as a scale change would limit it. The stored factors stay as configured, so that
+    // the other mode still shows its own factor on a larger monitor.
     pollMonitor(_currentMonitor);
     const int maxScale = getMaxScale();
-    _scaleWin = std::min(_scaleWin, maxScale - 1);
-    _scaleFull = std::min(_scaleFull, maxScale);
+    const int windowedScale = std::min(_scaleWin, maxScale - 1);
+    const int fullScreenScale = std::min(_scaleFull, maxScale);
 
     al_set_new_display_option(ALLEGRO_VSYNC, 2, ALLEGRO_SUGGEST);
     al_set_new_display_flags(platform::displayBackendFlags());
     _windowDisplay =
-        al_create_display(_screenW * showable(_scaleWin), _screenH * showable(_scaleWin));
+        al_create_display(_screenW * showable(windowedScale), _screenH * showable(windowedScale));
     if (!_windowDisplay)
         return log(1, "- Unable to create the display ! \n");
     _windowBuffer = al_create_bitmap(_screenW, _screenH);
     if (!_windowBuffer)
         return log(1, "- Unable to create the back buffer ! \n");
     setWindow(_windowDisplay, _currentMonitor, _isFullScreen,
-              _isFullScreen ? _scaleFull : _scaleWin);
+              _isFullScreen ? fullScreenScale : windowedScale);
     _font = al_load_font(FONT_FILE, 8, 0);
     if (!_font)
         return log(1, std::string("- Unable to load the font ") + FONT_FILE + " ! \n");
@@ -124,8 +126,10 @@ void Window::switchMonitor(int scale) {
 }
 
 void Window::setMonitor(int monitor, int /*scale: derived from the mode's stored factor*/) {
+    // The maximum as it is shown: a maximum of 0 is shown at factor 1.
     const int maxScale = getMaxScale();
-    _isMaxScale = _isFullScreen ? _scaleFull == maxScale : _scaleWin == maxScale - 1;
+    _isMaxScale =
+        _isFullScreen ? _scaleFull == showable(maxScale) : _scaleWin == showable(maxScale - 1);
 
     _currentMonitor = monitor;
     pollMonitor(monitor);

@@ -22,7 +22,8 @@ const std::string STARTED = "+++ Controller \n - ZarvoEgine Created !\n- init Wi
 const std::string RAN = "- init ZarvoEngine OK !\n- loop ZarvoEngine OK !\n- done Window OK \n";
 const std::string ENDED = "- Program terminated OK !\n- ZarvoEgine Deleted !\n--- Controller \n ";
 
-// The test game's own lines: "fps N frames F seconds S", one per frame-rate measuring window.
+// The test game's own lines: "fps N frames F seconds S before B period P", one per frame-rate
+// measuring window.
 const std::string FPS_REPORT = "fps ";
 
 bool isFpsReport(const std::string& line) {
@@ -72,6 +73,8 @@ struct FpsReport {
     int fps;        // what getFramerate reported when the window closed
     int frames;     // the game's frames from the window's first to its last, both included
     double seconds; // the window's length by the engine's clock
+    double before;  // when the frame before the last one came, from the window's start
+    double period;  // the frame timer's period, in seconds
 };
 
 std::vector<FpsReport> fpsReports(const std::string& output) {
@@ -81,9 +84,10 @@ std::vector<FpsReport> fpsReports(const std::string& output) {
         if (!isFpsReport(line))
             continue;
         std::istringstream fields(line.substr(FPS_REPORT.size()));
-        std::string frames, seconds;
+        std::string frames, seconds, before, period;
         FpsReport report{};
-        if (fields >> report.fps >> frames >> report.frames >> seconds >> report.seconds)
+        if (fields >> report.fps >> frames >> report.frames >> seconds >> report.seconds >>
+            before >> report.before >> period >> report.period)
             reports.push_back(report);
     }
     return reports;
@@ -127,43 +131,31 @@ INSTANTIATE_TEST_SUITE_P(Engine, LifeCycleTest, ::testing::ValuesIn(lifeCycleCas
                              return info.param.name;
                          });
 
-// At 60 ticks a second a window closes at the first frame one second or more after it opened:
-// 61 frames over just above a second, so 60. When the opening frame woke a little later after
-// its tick than the closing one, the window closes one tick later: 62 frames over just above
-// 61/60 s, so 61.
-bool steadyAt60(const std::vector<FpsReport>& reports, std::size_t first, std::size_t count) {
-    const auto begin = reports.begin() + first;
-    const auto end = begin + count;
-    return std::all_of(begin, end, [](const FpsReport& r) { return r.fps == 60 || r.fps == 61; }) &&
-           std::any_of(begin, end, [](const FpsReport& r) { return r.fps == 60; });
-}
-
-// The machines are shared: a stall upsets the windows around it, so the counter is given a
-// dozen windows to show three steady ones in a row.
-bool settledAt60(const std::vector<FpsReport>& reports) {
-    const std::size_t run = 3;
-    for (std::size_t first = 1; first + run <= reports.size(); ++first)
-        if (steadyAt60(reports, first, run))
-            return true;
-    return false;
-}
-
-// The rate of a window is the frames it counted over its length, truncated; the first window
-// started with the library, not with the loop, and is left out.
-TEST_F(EngineTest, FrameRateCounterReports60AtSixtyTicksASecond) {
+// The rate the counter reports is the frames of a measuring window over its length, which
+// depend on how fast the machine keeps up with the ticks: only the counter's rules are checked,
+// which hold at any speed. The frame timer ticks 60 times a second; a window closes at the first
+// frame one second or more after it opened; the rate is its frames (the opening and closing ones
+// included) over its length, truncated. The first window started with the library, not with the
+// loop, and is left out.
+TEST_F(EngineTest, FrameRateCounterReportsTheFramesOfEachSecondAtSixtyTicksASecond) {
     Program game = startGame("run");
     std::vector<FpsReport> reports;
-    waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] {
             reports = fpsReports(game.output());
-            return settledAt60(reports) || reports.size() >= 12;
+            return reports.size() >= 4;
         },
-        30s);
-    EXPECT_TRUE(settledAt60(reports)) << game.output();
-    for (std::size_t window = 1; window < reports.size(); ++window)
-        EXPECT_EQ(reports[window].fps,
-                  static_cast<int>(reports[window].frames / reports[window].seconds))
-            << reports[window].frames << " frames in " << reports[window].seconds << " s";
+        30s))
+        << game.output();
+    SCOPED_TRACE(game.output());
+    for (std::size_t window = 1; window < reports.size(); ++window) {
+        const FpsReport& report = reports[window];
+        EXPECT_DOUBLE_EQ(report.period, 1.0 / 60);
+        EXPECT_LT(report.before, 1.0);
+        EXPECT_GE(report.seconds, 1.0);
+        EXPECT_EQ(report.fps, static_cast<int>(report.frames / report.seconds))
+            << report.frames << " frames in " << report.seconds << " s";
+    }
 
     endWithEscape(game);
     EXPECT_EQ(game.wait(), 0);

@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 #include <linux/input.h>
 
-#include <thread>
-
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -32,6 +30,10 @@ const int lampRadiusX = 48;
 const int lampRadiusY = 24;
 
 enum Player { padPlayer = 0, keyboardPlayer = 1 };
+
+// Frames to keep an input held for, or to watch for a change that must not come: counted in the
+// program's own updates, not in time, so that a stalled program makes none and fails the wait.
+const int someFrames = 10;
 
 // A direction moves a marker one pixel per frame by `step`; direction graph `firstGraph` + the
 // player's number records its presses.
@@ -97,14 +99,16 @@ protected:
             demo.client().keyUp(key);
     }
 
-    // Holds an input (press(true), then press(false)) for some frames while the other marker
-    // stays where both started.
+    // Holds an input (press(true), then press(false)) until a frame shows the marker moved, and
+    // for some frames more, while the other marker stays where both started.
     Move holdAndMeasure(const std::function<void(bool)>& press, int graph) {
         const Image before = demo.frame();
         const Offset from = markerOffset(before, together);
         const size_t crossings = curveCrossings(before, graph).size();
         press(true);
-        std::this_thread::sleep_for(300ms);
+        demo.frameWhere(
+            [&](const Image& image) { return !(markerOffset(image, together) == from); });
+        demo.awaitFrames(someFrames);
         press(false);
         // A finished run of presses adds its two edges to the curve.
         const Image after = demo.frameWhere([&](const Image& image) {
@@ -137,7 +141,7 @@ TEST_F(MarkerTest, UpArrowMovesTheKeyboardMarkerOnePixelPerFrameWithItsUpperLamp
     const std::optional<Bounds> lit = boundsOf(held, colour::litLamp);
     ASSERT_TRUE(lit);
     EXPECT_EQ(centreOf(*lit), (Offset{centreX + there.dx, centreY + there.dy - lampRadiusY}));
-    std::this_thread::sleep_for(300ms);
+    demo.awaitFrames(someFrames);
     demo.client().keyUp(XK_Up);
 
     const Image after = demo.frameWhere([](const Image& image) {
@@ -163,7 +167,7 @@ TEST_F(MarkerTest, UpArrowAtTheTopEdgeKeepsTheMarkerThereAndStillRecordsThePress
 
     demo.client().keyDown(XK_Up);
     demo.frameWhere(atTop, 10s);
-    std::this_thread::sleep_for(300ms);
+    demo.awaitFrames(someFrames);
     EXPECT_TRUE(atTop(demo.frame()));
     demo.client().keyUp(XK_Up);
 
@@ -233,7 +237,7 @@ TEST_F(MarkerTest, APadUnpluggedWhileHeldReadsAsReleased) {
     pad.unplug();
     const Image released = demo.frameWhere([&](const Image& image) { return !upLampLit(image); });
     const Offset there = markerOffset(released, together);
-    std::this_thread::sleep_for(300ms);
+    demo.awaitFrames(someFrames);
     EXPECT_EQ(markerOffset(demo.frame(), together), there);
     EXPECT_EQ(demo.quit(), 0);
 }
@@ -258,10 +262,15 @@ TEST(HotPlugTest, ASecondPadPluggedInLeavesTheProgramRunning) {
 }
 
 TEST_F(MarkerTest, ZWithThePadAlsoUpMovesOnePixelPerFrameNotTwo) {
+    // The pad's events do not come through the X server: Z goes down once a frame shows the pad
+    // held, so that the frames that see Z see both.
     const Move move = holdAndMeasure(
         [&](bool pressed) {
-            setKey(XK_z, pressed);
             pad.setAxis(ABS_HAT0Y, pressed ? -1 : 0);
+            if (pressed)
+                demo.frameWhere(
+                    [](const Image& image) { return image.count(colour::litLamp) > 0; });
+            setKey(XK_z, pressed);
         },
         up.graph(padPlayer));
     EXPECT_GT(move.frames, 0);
@@ -278,7 +287,7 @@ TEST_F(MarkerTest, UpAndDownTogetherLightBothLampsAndLeaveTheMarkerInPlace) {
     // The two keys may reach the program a frame apart, which moves the marker once; from the
     // first frame that sees both, it stays.
     const Offset whenBothSeen = markerOffset(demo.frameWhere(bothLampsLit), together);
-    std::this_thread::sleep_for(300ms);
+    demo.awaitFrames(someFrames);
     const Image later = demo.frame();
     EXPECT_TRUE(bothLampsLit(later));
     EXPECT_EQ(markerOffset(later, together), whenBothSeen);
@@ -296,15 +305,60 @@ Geometry centredWindow(int factor, int monitorX = 0, int monitorW = 1920, int mo
     return {monitorX + (monitorW - width) / 2, (monitorH - height) / 2, width, height};
 }
 
+Geometry placeOf(Demo& demo) {
+    return demo.client().geometry(demo.window());
+}
+
+bool showsAt(Demo& demo, const Geometry& place) {
+    return waitUntil([&] { return placeOf(demo) == place; }, 5s);
+}
+
+// The places the server gives a window from construction on, one for each move, resize or
+// restacking it reports: also those that a later one undoes before anyone looks. With no window
+// manager they are in root coordinates.
+class WindowPlaces {
+public:
+    WindowPlaces(XClient& client, WindowId window) : _client(client), _window(window) {
+        XSelectInput(_client.connection(), _window, StructureNotifyMask);
+        XSync(_client.connection(), False);
+    }
+
+    const std::vector<Geometry>& seen() {
+        XSync(_client.connection(), False);
+        XEvent event;
+        while (XCheckTypedWindowEvent(_client.connection(), _window, ConfigureNotify, &event))
+            _seen.push_back({event.xconfigure.x, event.xconfigure.y, event.xconfigure.width,
+                             event.xconfigure.height});
+        return _seen;
+    }
+
+private:
+    XClient& _client;
+    WindowId _window;
+    std::vector<Geometry> _seen;
+};
+
+// Holds `key` down for some frames, then leaves it up for some more: the window goes to `place`
+// and, as the key acts once per press, never leaves it.
+void expectOncePerPress(Demo& demo, KeySymbol key, const Geometry& place) {
+    SCOPED_TRACE(XKeysymToString(key));
+    WindowPlaces places(demo.client(), demo.window());
+    demo.client().keyDown(key);
+    EXPECT_TRUE(showsAt(demo, place)) << placeOf(demo);
+    demo.awaitFrames(someFrames);
+    demo.client().keyUp(key);
+    demo.awaitFrames(someFrames);
+    const std::vector<Geometry>& seen = places.seen();
+    const auto there = std::find(seen.begin(), seen.end(), place);
+    EXPECT_TRUE(there != seen.end() &&
+                std::all_of(there, seen.end(), [&](const Geometry& next) { return next == place; }))
+        << ::testing::PrintToString(seen);
+}
+
 class WindowKeyTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server = XServer::startXvfb(); }
     static void TearDownTestSuite() { server.reset(); }
-
-    Geometry geometry() { return demo.client().geometry(demo.window()); }
-    bool showsAs(const Geometry& expected) {
-        return waitUntil([&] { return geometry() == expected; }, 5s);
-    }
 
     static inline std::unique_ptr<XServer> server;
     Demo demo{*server, demoConfig(smallW, smallH)};
@@ -318,18 +372,8 @@ TEST_F(WindowKeyTest, EscapeEndsTheProgramWithTheWholeShutdownTrace) {
 }
 
 TEST_F(WindowKeyTest, SpaceTogglesFullscreenOncePerPress) {
-    const Geometry fullscreen{0, 0, 1920, 1080};
-    demo.client().keyDown(XK_space);
-    EXPECT_TRUE(showsAs(fullscreen)) << geometry();
-    // Many more frames with the key still down.
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(geometry(), fullscreen);
-    demo.client().keyUp(XK_space);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(geometry(), fullscreen);
-
-    demo.client().holdKey(XK_space);
-    EXPECT_TRUE(showsAs(centredWindow(1))) << geometry();
+    expectOncePerPress(demo, XK_space, {0, 0, 1920, 1080});
+    expectOncePerPress(demo, XK_space, centredWindow(1));
 }
 
 TEST_F(WindowKeyTest, KeypadDigitsSetTheFactorAndZeroTheLargest) {
@@ -344,7 +388,7 @@ TEST_F(WindowKeyTest, KeypadDigitsSetTheFactorAndZeroTheLargest) {
         SCOPED_TRACE(XKeysymToString(keypad.key));
         // Held until seen: the program may be busy resizing for the previous key.
         demo.client().keyDown(keypad.key);
-        EXPECT_TRUE(showsAs(centredWindow(keypad.factor))) << geometry();
+        EXPECT_TRUE(showsAt(demo, centredWindow(keypad.factor))) << placeOf(demo);
         demo.client().keyUp(keypad.key);
     }
 }
@@ -352,23 +396,9 @@ TEST_F(WindowKeyTest, KeypadDigitsSetTheFactorAndZeroTheLargest) {
 TEST(MonitorKeyTest, TabMovesTheWindowToTheOtherMonitorOncePerPress) {
     const auto server = XServer::startDualXorg({1920, 1080}, {1280, 1024});
     Demo demo{*server, demoConfig(smallW, smallH)};
-    const auto geometry = [&] { return demo.client().geometry(demo.window()); };
-    const auto showsAs = [&](const Geometry& expected) {
-        return waitUntil([&] { return geometry() == expected; }, 5s);
-    };
-    const Geometry onRight = centredWindow(1, 1920, 1280, 1024);
-    ASSERT_TRUE(showsAs(centredWindow(1))) << geometry();
-
-    demo.client().keyDown(XK_Tab);
-    EXPECT_TRUE(showsAs(onRight)) << geometry();
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(geometry(), onRight);
-    demo.client().keyUp(XK_Tab);
-    // Seen released before the next press.
-    std::this_thread::sleep_for(200ms);
-
-    demo.client().holdKey(XK_Tab);
-    EXPECT_TRUE(showsAs(centredWindow(1))) << geometry();
+    ASSERT_TRUE(showsAt(demo, centredWindow(1))) << placeOf(demo);
+    expectOncePerPress(demo, XK_Tab, centredWindow(1, 1920, 1280, 1024));
+    expectOncePerPress(demo, XK_Tab, centredWindow(1));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // LeakSanitizer on: the run goes through both modes, a scale change, the controller listing, a
 // full assignment pass and pad input, and no leak may be reported at exit but those that
 // lsan.supp lets pass (the graphics driver, the X libraries, one-time library allocations).
+#include "Demo.h"
 #include "Program.h"
 #include "VirtualPad.h"
 #include "Wait.h"
@@ -45,16 +46,6 @@ protected:
         client.moveTo(960, 540);
     }
 
-    // The left button lists player 0's controller in every frame it is held: one more listing
-    // is one more frame, whose update has read the keys as they are now.
-    void waitForAFrame() {
-        const std::size_t listed = printed("*** show Controller *** \n");
-        client.buttonDown(1);
-        EXPECT_TRUE(
-            waitUntil([&] { return printed("*** show Controller *** \n") > listed; }, slowFrame));
-        client.buttonUp(1);
-    }
-
     // Holds `key` until the window's width is `width`. The program acts once per press, so the
     // release must be seen by a frame before the key may be pressed again.
     void switchTo(KeySymbol key, int width) {
@@ -62,17 +53,10 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return client.geometry(window).width == width; }, slowFrame))
             << client.geometry(window);
         client.keyUp(key);
-        waitForAFrame();
+        EXPECT_TRUE(awaitFrames(program, client, 1, slowFrame));
     }
 
-    std::size_t printed(const std::string& text) const {
-        const std::string output = program.output();
-        std::size_t count = 0;
-        for (std::size_t at = output.find(text); at != std::string::npos;
-             at = output.find(text, at + text.size()))
-            ++count;
-        return count;
-    }
+    std::size_t printed(const std::string& text) const { return program.timesPrinted(text); }
 
     std::unique_ptr<XServer> server = XServer::startXvfb();
     VirtualPad pad;

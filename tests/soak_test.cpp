@@ -127,14 +127,6 @@ int sessionFrames() {
     return frames ? std::atoi(frames) : defaultFrames;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& piece) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos;
-         at = text.find(piece, at + piece.size()))
-        ++count;
-    return count;
-}
-
 class SoakTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -153,9 +145,7 @@ protected:
     const PadAxis& randomAxis() { return pad.axes[between(0, int(pad.axes.size()) - 1)]; }
     int randomPadButton() { return pad.buttons[between(0, int(pad.buttons.size()) - 1)]; }
 
-    std::size_t printed(const std::string& text) const {
-        return occurrences(program.output(), text);
-    }
+    std::size_t printed(const std::string& text) const { return program.timesPrinted(text); }
 
     void pressKey() {
         const KeySymbol key = oneOf(sessionKeys);
@@ -324,7 +314,7 @@ TEST_F(SoakTest, ARandomSessionEndsNormallyWithSteadyMemoryAndOnlyKnownOutput) {
     EXPECT_TRUE(unknown.empty()) << unknown.size()
                                  << " unknown lines, the first: " << unknown.front();
     EXPECT_EQ(program.errorOutput(), "");
-    std::cout << "assignment passes: " << occurrences(output, "*--- ASSIGN CONTROLLER ---*\n")
+    std::cout << "assignment passes: " << printed("*--- ASSIGN CONTROLLER ---*\n")
               << ", resident memory: " << firstSecond << " kB after the first second, " << last
               << " kB at the end" << std::endl;
 }

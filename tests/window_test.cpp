@@ -192,18 +192,19 @@ std::function<Rgb(int, int)> patternAt(int left, int top, int factor, int width,
 
 // The presented frame shows the driver's pattern at the active factor, in the window or, in
 // fullscreen mode, in the view rectangle with black around it. Checked on the part of the window
-// that lies on the 1920x1080 screen.
-void expectPatternShown(Driver& driver) {
+// that lies on `screen`.
+void expectPatternShown(Driver& driver, const Geometry& screen = {0, 0, 1920, 1080}) {
     const State& state = driver.state();
     const Geometry window = driver.client.geometry(driver.window);
     const int left = window.x + (state.fullScreen ? state.view.x : 0);
     const int top = window.y + (state.fullScreen ? state.view.y : 0);
     const int factor = state.fullScreen ? state.scaleFull : state.scaleWin;
-    const int onScreenX = std::max(window.x, 0);
-    const int onScreenY = std::max(window.y, 0);
+    const int onScreenX = std::max(window.x, screen.x);
+    const int onScreenY = std::max(window.y, screen.y);
     const Geometry onScreen{onScreenX, onScreenY,
-                            std::min(window.x + window.width, 1920) - onScreenX,
-                            std::min(window.y + window.height, 1080) - onScreenY};
+                            std::min(window.x + window.width, screen.x + screen.width) - onScreenX,
+                            std::min(window.y + window.height, screen.y + screen.height) -
+                                onScreenY};
     expectPixels(driver.client, onScreen,
                  patternAt(left, top, factor, driver.setup.width, driver.setup.height));
 }
@@ -234,6 +235,11 @@ std::unique_ptr<XServer> twoMonitors() {
 // Monitor 0 2560x1440 at (0, 0), monitor 1 1920x1080 at (2560, 0).
 std::unique_ptr<XServer> twoLargeMonitors() {
     return XServer::startDualXorg({2560, 1440}, {1920, 1080});
+}
+
+// Monitor 0 800x600 at (0, 0), monitor 1 1920x1080 at (800, 0).
+std::unique_ptr<XServer> smallThenLargeMonitor() {
+    return XServer::startDualXorg({800, 600}, {1920, 1080});
 }
 
 // ---- One 1920x1080 monitor, buffer 320x240 unless said otherwise: maximum 4, windowed 3. ----
@@ -615,11 +621,11 @@ struct SwitchCase {
 const Geometry largeMonitors[] = {{0, 0, 2560, 1440}, {2560, 0, 1920, 1080}};
 
 // Where the window lies with `factor` on `monitor`: windowed, centred; fullscreen, all of it.
-Geometry placement(const Geometry& monitor, bool fullScreen, int factor) {
+Geometry placement(const Geometry& monitor, const Setup& setup, bool fullScreen, int factor) {
     if (fullScreen)
         return monitor;
-    const int width = 320 * factor;
-    const int height = 240 * factor;
+    const int width = setup.width * factor;
+    const int height = setup.height * factor;
     return {monitor.x + (monitor.width - width) / 2, monitor.y + (monitor.height - height) / 2,
             width, height};
 }
@@ -641,7 +647,7 @@ TEST_F(LargeMonitorsTest, MovingToTheOtherMonitorKeepsTheFactorOrItsMaximum) {
             driver.run(command);
             EXPECT_EQ(driver.state().monitor, monitor);
             expectPlaced(driver, factor,
-                         placement(largeMonitors[monitor], move.fullScreen, factor));
+                         placement(largeMonitors[monitor], driver.setup, move.fullScreen, factor));
         };
         const std::string scale = std::to_string(move.setMonitorScale);
         const std::pair<std::string, std::string> ways[] = {
@@ -655,6 +661,52 @@ TEST_F(LargeMonitorsTest, MovingToTheOtherMonitorKeepsTheFactorOrItsMaximum) {
             step(there, 1, move.onMonitor1);
             step(back, 0, move.backOnMonitor0);
         }
+    }
+}
+
+// ---- Two monitors, the second larger: 800x600 at (0, 0) and 1920x1080 at (800, 0). ----
+
+using LargerSecondMonitorTest = OnServer<smallThenLargeMonitor>;
+
+const Geometry smallThenLarge[] = {{0, 0, 800, 600}, {800, 0, 1920, 1080}};
+
+struct LargerMonitorCase {
+    const char* name;
+    Setup setup;
+    int atStart;    // the active mode's factor on monitor 0
+    int onMonitor1; // after moving to monitor 1
+    int toggled;    // the other mode's factor there
+};
+
+// Monitor 0 limits the factor the window starts with. The other mode keeps the factor it was
+// given, for a monitor that can show it; and a factor shown as 1 because monitor 0's maximum is
+// 0 is that monitor's maximum, so it grows to the larger monitor's.
+TEST_F(LargerSecondMonitorTest, StartUpLimitsOnlyTheFactorTheWindowIsShownAt) {
+    const LargerMonitorCase cases[] = {
+        // 320x240: maximum 2 (windowed 1) on monitor 0, 4 (windowed 3) on monitor 1.
+        {"fullscreen factor beyond monitor 0, starting windowed", {320, 240, 1, 4, false}, 1, 3, 4},
+        {"windowed factor beyond monitor 0, starting fullscreen", {320, 240, 3, 1, true}, 1, 1, 3},
+        // 450x300: windowed maximum 0 on monitor 0, 2 on monitor 1.
+        {"windowed maximum of 0 on monitor 0", {450, 300, 0, 0, false}, 1, 2, 3},
+        // 900x500: maximum 0 on monitor 0, 2 on monitor 1.
+        {"fullscreen maximum of 0 on monitor 0", {900, 500, 1, 0, true}, 1, 2, 1},
+    };
+    for (const LargerMonitorCase& start : cases) {
+        SCOPED_TRACE(start.name);
+        Driver driver(*server, start.setup);
+        const bool fullScreen = start.setup.fullScreen;
+        const auto expectOn = [&](int monitor, bool inFullScreen, int factor) {
+            EXPECT_EQ(driver.state().monitor, monitor);
+            expectPlaced(driver, factor,
+                         placement(smallThenLarge[monitor], start.setup, inFullScreen, factor));
+            expectPatternShown(driver, smallThenLarge[monitor]);
+        };
+        driver.run("pattern");
+        expectOn(0, fullScreen, start.atStart);
+        driver.run("switchMonitor -1");
+        expectOn(1, fullScreen, start.onMonitor1);
+        driver.run("toggleFullScreen -1");
+        expectOn(1, !fullScreen, start.toggled);
     }
 }
 

@@ -67,9 +67,29 @@ void Demo::pointAt(int x, int y) {
     _client.moveTo(area.x + x, area.y + y);
 }
 
+void Demo::awaitFrames(int frames) {
+    const Geometry area = _client.geometry(_window);
+    pointAt(area.width - 1, area.height - 1);
+    EXPECT_TRUE(zarvo::test::awaitFrames(_program, _client, frames, 10s))
+        << "fewer than " << frames << " frames were updated";
+}
+
+// Held until the program has ended: a busy machine can stall it past a short press.
 int Demo::quit() {
-    _client.holdKey(XK_Escape);
-    return _program.wait();
+    _client.keyDown(XK_Escape);
+    const int status = _program.wait();
+    _client.keyUp(XK_Escape);
+    return status;
+}
+
+bool awaitFrames(Program& program, XClient& client, int frames, std::chrono::milliseconds timeout) {
+    const std::string listing = "*** show Controller *** \n";
+    const std::size_t listed = program.timesPrinted(listing);
+    client.buttonDown(1);
+    const bool updated =
+        waitUntil([&] { return program.timesPrinted(listing) >= listed + frames; }, timeout);
+    client.buttonUp(1);
+    return updated;
 }
 
 Rgb blendOver(Rgb below, Rgb colour, int alpha) {

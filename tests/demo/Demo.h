@@ -41,6 +41,10 @@ public:
                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Moves the pointer to a buffer pixel.
     void pointAt(int x, int y);
+    // Returns once `frames` more frames have been updated, each with the keys as they are now;
+    // fails the test when they are not within a few seconds. The pointer is moved onto the
+    // window's bottom-right corner first.
+    void awaitFrames(int frames);
     // Escape, then the exit status.
     int quit();
 
@@ -54,6 +58,13 @@ private:
     XClient _client;
     WindowId _window = 0;
 };
+
+// The demo lists player 0's controller in every frame whose update sees the left mouse button
+// down: holds that button down, with the pointer where it is, until `program` has printed
+// `frames` more listings, and tells whether it did within `timeout`. Each of those updates has
+// read the keys as they were when the button went down, as the server sends the button's press
+// after every key event sent before it (pad events come another way, and may be later).
+bool awaitFrames(Program& program, XClient& client, int frames, std::chrono::milliseconds timeout);
 
 // The scene's colours.
 namespace colour {

@@ -2,9 +2,11 @@
 //   run         runs at 60 ticks a second until Escape is down
 //   init-fails  its init returns 1 (after the window has been created)
 //   done-fails  runs like "run", then its done returns 1
-// Its only lines of its own are "fps N frames F seconds S", one each time the frame-rate counter
-// closes a measuring window: the rate it reports, the frames the game ran from the window's
-// opening frame to its closing one, both included, and the window's length by the engine's clock.
+// Its only lines of its own are "fps N frames F seconds S before B period P", one each time the
+// frame-rate counter closes a measuring window: the rate it reports, the frames the game ran from
+// the window's opening frame to its closing one, both included, the window's length by the
+// engine's clock, how long after the opening the frame before the closing one came, and the frame
+// timer's period in seconds.
 #include "Misc.h"
 #include "ZarvoEngine.h"
 
@@ -37,11 +39,14 @@ public:
         if (_oldTime == _gameTime) {
             std::ostringstream report;
             report << std::setprecision(17) << "fps " << getFramerate() << " frames "
-                   << _framesInWindow << " seconds " << _gameTime - _windowStart << "\n";
+                   << _framesInWindow << " seconds " << _gameTime - _windowStart << " before "
+                   << _previousFrameTime - _windowStart << " period "
+                   << al_get_timer_speed(_framerateTimer) << "\n";
             log(0, report.str());
             _windowStart = _gameTime;
             _framesInWindow = 1;
         }
+        _previousFrameTime = _gameTime;
         if (_input.getKey(ALLEGRO_KEY_ESCAPE))
             _quit = true;
     }
@@ -56,6 +61,7 @@ private:
     std::string _behaviour;
     int _framesInWindow = 0;
     double _windowStart = 0;
+    double _previousFrameTime = 0;
 };
 
 } // namespace

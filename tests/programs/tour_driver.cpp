@@ -49,13 +49,6 @@ std::unique_ptr<XServer> startServer(int& monitors) {
     return server;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // One input that answers an assignment prompt: a key, the d-pad (stick 2) or a pad button.
 struct Answer {
     const char* picture;
@@ -228,8 +221,7 @@ private:
     }
 
     void awaitOutput(const std::string& text, std::size_t count) {
-        if (!waitUntil([&] { return occurrences(_program.output(), text) >= count; },
-                       answerTimeout))
+        if (!waitUntil([&] { return _program.timesPrinted(text) >= count; }, answerTimeout))
             throw std::runtime_error("the program did not print \"" + text + "\" " +
                                      std::to_string(count) + " times");
     }

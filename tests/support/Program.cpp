@@ -72,6 +72,15 @@ std::string Program::output() const {
     return readFile(_logs.path() / stdoutName);
 }
 
+std::size_t Program::timesPrinted(const std::string& text) const {
+    const std::string printed = output();
+    std::size_t count = 0;
+    for (std::size_t at = printed.find(text); at != std::string::npos;
+         at = printed.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
 std::string Program::errorOutput() const {
     return readFile(_logs.path() / stderrName);
 }

@@ -53,6 +53,8 @@ public:
     // has ended without printing it.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout);
     std::string output() const;
+    // How many times the standard output holds `text` so far.
+    std::size_t timesPrinted(const std::string& text) const;
     std::string errorOutput() const;
 
     // Waits for the program to end and returns its exit status (128 + signal for a killed
