@@ -4,6 +4,7 @@
 #include <lua.hpp>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 using json = nlohmann::json;
@@ -28,9 +29,15 @@ public:
     Data() = default;
     virtual ~Data() = default;
 
-    // The parsed file, or the number 0 when the file cannot be opened. Invalid JSON throws the
-    // JSON library's parse error.
+    // The parsed file, or nothing when the file is missing or cannot be read (a directory, a
+    // file without read permission): then "JSON file not found ! " is printed. The text is
+    // parsed as it is, so the parse error of invalid JSON names the line it stopped on.
+    std::optional<json> readJsonFile(std::string filename);
+    // As readJsonFile, with the number 0 in place of a file that cannot be read.
     json loadJsonFile(std::string filename);
+    // Replaces the file as a whole or leaves it as it was: "JSON file save impossible ! " when
+    // the data has no JSON text (a string that is not UTF-8), the file is not a regular file
+    // the process may write, or the new text cannot be written in full beside it.
     void saveJsonFile(std::string filename, json data);
     // Prints the entries of the Lua table on top of the stack, nested tables included.
     void PrintTable(lua_State* L);

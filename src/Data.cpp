@@ -2,10 +2,14 @@
 
 #include "Misc.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +48,40 @@ int wholeNumber(const json& settings, const char* key, Range range) {
     return static_cast<int>(number);
 }
 
+// The whole content of an open file, or nothing when reading fails: a directory opens, but
+// cannot be read.
+std::optional<std::string> contentOf(std::ifstream& file) {
+    std::string text;
+    char block[4096];
+    while (file.read(block, sizeof block), file.gcount() > 0)
+        text.append(block, static_cast<std::size_t>(file.gcount()));
+    if (file.bad())
+        return std::nullopt;
+    return text;
+}
+
+// The permissions of a file the process creates: what the umask leaves of read and write for
+// everyone. The umask can only be read by setting it; the program creates files on its main
+// thread only, so no file is created under the changed mask meanwhile.
+mode_t newFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes all of `text` and waits until it is on the disk, so that a rename that follows never
+// puts in place a file whose content a crash could still lose.
+bool writeDurably(int descriptor, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t written = write(descriptor, text.data() + done, text.size() - done);
+        if (written < 0 && errno != EINTR)
+            return false;
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+    }
+    return fsync(descriptor) == 0;
+}
+
 } // namespace
 
 Settings readSettings(const json& config) {
@@ -59,27 +97,52 @@ Settings readSettings(const json& config) {
     return settings;
 }
 
-json Data::loadJsonFile(std::string filename) {
+std::optional<json> Data::readJsonFile(std::string filename) {
+    // Opened for reading only: settings the user may not change still load.
     std::ifstream file(filename);
-    if (!file.is_open())
-        return log(json(0), "JSON file not found ! \n");
-    std::string text;
-    for (std::string line; std::getline(file, line);)
-        text += line;
+    const std::optional<std::string> text = file.is_open() ? contentOf(file) : std::nullopt;
+    if (!text)
+        return log(std::nullopt, "JSON file not found ! \n");
     file.close();
     log(0, "Json File Loaded : " + filename + "\n");
-    return json::parse(text);
+    return json::parse(*text);
+}
+
+json Data::loadJsonFile(std::string filename) {
+    return readJsonFile(std::move(filename)).value_or(json(0));
 }
 
 void Data::saveJsonFile(std::string filename, json data) {
-    std::ofstream file(filename);
-    if (!file.is_open()) {
-        log(0, "JSON file save impossible ! \n");
-        return;
+    const auto impossible = [] { log(0, "JSON file save impossible ! \n"); };
+    std::string text;
+    try {
+        // The JSON library writes numbers locale-independently; dump() bypasses the stream's
+        // locale.
+        text = data.dump(4);
+    } catch (const json::type_error&) {
+        return impossible();
     }
-    // The JSON library writes numbers locale-independently; dump() bypasses the stream's locale.
-    file << data.dump(4);
-    file.close();
+    // The rename below replaces whatever is in place: a device such as /dev/full or a file the
+    // user made read-only would be replaced too.
+    struct stat old;
+    const bool replacing = stat(filename.c_str(), &old) == 0;
+    if (replacing ? !S_ISREG(old.st_mode) || access(filename.c_str(), W_OK) != 0 : errno != ENOENT)
+        return impossible();
+
+    std::string temporary = filename + ".XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0)
+        return impossible();
+    // mkstemp makes the file private: it gets the permissions the old file had, or those of
+    // any file the process creates.
+    bool saved = fchmod(descriptor, replacing ? old.st_mode & 0777 : newFileMode()) == 0 &&
+                 writeDurably(descriptor, text);
+    saved = close(descriptor) == 0 && saved;
+    saved = saved && std::rename(temporary.c_str(), filename.c_str()) == 0;
+    if (!saved) {
+        unlink(temporary.c_str());
+        return impossible();
+    }
     log(0, "Json File Saved : " + filename + "\n");
 }
 

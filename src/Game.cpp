@@ -139,8 +139,12 @@ void Graph::render(std::shared_ptr<Window> window) {
 }
 
 int Game::loadSettings() {
+    const std::string badSettings = std::string("Bad settings in ") + SETTINGS_FILE + " : ";
     try {
-        _config = _data.loadJsonFile(SETTINGS_FILE);
+        std::optional<json> config = _data.readJsonFile(SETTINGS_FILE);
+        if (!config)
+            return startUpError(badSettings + "the file is missing or cannot be read");
+        _config = std::move(*config);
         const Settings settings = readSettings(_config);
         _isFullScreen = settings.fullScreen;
         _screenW = settings.width;
@@ -148,7 +152,7 @@ int Game::loadSettings() {
         _scaleWin = settings.scaleWin;
         _scaleFull = settings.scaleFull;
     } catch (const std::exception& error) {
-        return startUpError(std::string("Bad settings in ") + SETTINGS_FILE + " : " + error.what());
+        return startUpError(badSettings + error.what());
     }
     return 0;
 }

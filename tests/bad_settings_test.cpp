@@ -109,6 +109,8 @@ std::vector<BadCase> badCases() {
         {"Truncated", goodText.substr(0, goodText.size() / 2), "parse error"},
         {"TopLevelArray", "[false, 640, 360]", "cannot use at() with array"},
         {"TopLevelNumber", "640", "cannot use at() with number"},
+        // What a missing file reads as, were it not told apart.
+        {"TopLevelZero", "0", "cannot use at() with number"},
         {"TopLevelString", "\"fullscreen\"", "cannot use at() with string"},
         {"TopLevelNull", "null", "cannot use at() with null"},
         {"WidthZero", settingsWith("width", "0"), wholeNumberProblem("width", bufferSide)},
@@ -148,6 +150,11 @@ std::vector<BadCase> badCases() {
          "unexpected end of input"},
         {"InvalidUtf8InAValue", settingsWith("title", "\"Zarvo \xff\xfe\""), "UTF-8"},
         {"InvalidUtf8InAKey", settingsWith("\xc3\x28", "1"), "UTF-8"},
+        // Read as written: joined to the line before, these would read as 640 and "ZarvoEngine".
+        {"NumberSplitOverTwoLines", settingsWith("width", "64\n0"),
+         "parse error at line 2, column 1"},
+        {"LineBreakInAString", settingsWith("title", "\"Zarvo\nEngine\""),
+         "parse error at line 2, column 0"},
     };
 
     // Each key missing, and each key holding every JSON type it does not accept.
@@ -203,6 +210,14 @@ protected:
         EXPECT_EQ(program.errorOutput(), "");
     }
 
+    // The file was reported as not found, then as missing or unreadable in the clear line.
+    static void expectNotFound(Program& program) {
+        expectRefused(program, "the file is missing or cannot be read");
+        EXPECT_NE(program.output().find("JSON file not found ! \n" + clearLineStart),
+                  std::string::npos)
+            << program.output();
+    }
+
     Program run() { return Program(sandbox, server->environment()); }
 
     static inline std::unique_ptr<XServer> server;
@@ -219,24 +234,22 @@ TEST_P(BadSettingsTest, EndsWithOneClearLineAndStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsTest, ::testing::ValuesIn(badCases()), caseName);
 
-const std::string notFound = "JSON file not found ! \n";
-
 TEST_F(SettingsTest, AMissingFileIsReportedAsNotFound) {
     sandbox.removeDataFile("config.json");
     Program program = run();
-    expectRefused(program, "cannot use at() with number");
-    EXPECT_NE(program.output().find(notFound + clearLineStart), std::string::npos);
+    expectNotFound(program);
 }
 
-// Whether the directory reads as an empty file or as no file at all, the start is refused.
-TEST_F(SettingsTest, ADirectoryInPlaceOfTheFileIsRefused) {
+TEST_F(SettingsTest, ADirectoryInPlaceOfTheFileIsReportedAsNotFound) {
     sandbox.removeDataFile("config.json");
     std::filesystem::create_directory(sandbox.dataPath("config.json"));
     Program program = run();
-    expectRefused(program, "");
+    expectNotFound(program);
 }
 
-// Root reads any file whatever its permission bits: the program then runs as an ordinary user.
+// Root reads any file whatever its permission bits: the program then runs as an ordinary user,
+// from a copy in the sandbox, as the build directory may lie where that user cannot go (any
+// checkout under /root).
 TEST_F(SettingsTest, AnUnreadableFileIsReportedAsNotFound) {
     std::optional<Identity> user;
     if (geteuid() == 0) {
@@ -246,12 +259,14 @@ TEST_F(SettingsTest, AnUnreadableFileIsReportedAsNotFound) {
         user = Identity{nobody->pw_uid, nobody->pw_gid};
     }
     using std::filesystem::perms;
+    const std::filesystem::path binary = sandbox.directory() / "zarvo";
+    std::filesystem::copy_file(Program::defaultBinary(), binary);
+    std::filesystem::permissions(binary, perms::others_exec, std::filesystem::perm_options::add);
     std::filesystem::permissions(sandbox.directory(), perms::others_exec,
                                  std::filesystem::perm_options::add);
     std::filesystem::permissions(sandbox.dataPath("config.json"), perms::none);
-    Program program(sandbox, server->environment(), Program::defaultBinary(), {}, user);
-    expectRefused(program, "cannot use at() with number");
-    EXPECT_NE(program.output().find(notFound + clearLineStart), std::string::npos);
+    Program program(sandbox, server->environment(), binary, {}, user);
+    expectNotFound(program);
 }
 
 // Settings the program starts with: the factor each mode shows, read from the window as the X

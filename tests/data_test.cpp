@@ -9,14 +9,22 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <linux/fs.h>
 #include <locale>
+#include <map>
+#include <pwd.h>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -85,13 +93,67 @@ TEST_P(LayoutTest, LoadsTheSameValueWhateverTheLineBreaks) {
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, ::testing::ValuesIn(layoutCases),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(DataTest, AMissingFileYieldsTheNumberZero) {
+// What may lie where the file is expected when there is nothing to read.
+struct UnreadableCase {
+    std::string name;
+    void (*arrange)(const std::filesystem::path& file);
+};
+
+const UnreadableCase unreadableCases[] = {
+    {"Missing", [](const std::filesystem::path&) {}},
+    {"ADirectory",
+     [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+};
+
+class UnreadableTest : public DataTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableTest, IsReportedAsNotFoundAndYieldsTheNumberZero) {
+    GetParam().arrange(path("config.json"));
     std::string printed;
-    const json value = load("absent.json", printed);
+    const json value = load("config.json", printed);
     EXPECT_EQ(printed, "JSON file not found ! \n");
     EXPECT_TRUE(value.is_number_integer()) << value.type_name();
     EXPECT_EQ(value, 0);
+    CoutCapture capture;
+    EXPECT_FALSE(data.readJsonFile(path("config.json")).has_value());
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableTest, ::testing::ValuesIn(unreadableCases),
+                         [](const auto& info) { return info.param.name; });
+
+// Text that is not JSON as it is written, line breaks included: the parse error names the line
+// and column it stopped at.
+struct ParseErrorCase {
+    std::string name;
+    std::string text;
+    std::string position;
+};
+
+const ParseErrorCase parseErrorCases[] = {
+    {"NumberSplitOverTwoLines", "{\"width\": 64\n0}", "line 2, column 1"},
+    {"LineBreakInAString", "{\"title\": \"Zarvo\nEngine\"}", "line 2, column 0"},
+    {"BadWordOnTheThirdLine", "{\n  \"a\": 1,\n  \"b\": x\n}", "line 3, column 8"},
+    {"WindowsLineEnds", "{\r\n\"a\": 1,\r\n\"b\": ]\r\n}", "line 3, column 6"},
+};
+
+class ParseErrorTest : public DataTest, public ::testing::WithParamInterface<ParseErrorCase> {};
+
+TEST_P(ParseErrorTest, NamesTheLineAsWrittenAfterTheLoadLine) {
+    writeFile(path("config.json"), GetParam().text);
+    CoutCapture capture;
+    try {
+        const json value = data.loadJsonFile(path("config.json"));
+        ADD_FAILURE() << "loaded as " << value.dump();
+    } catch (const json::parse_error& error) {
+        EXPECT_NE(std::string(error.what()).find("parse error at " + GetParam().position),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(capture.take(), "Json File Loaded : " + path("config.json") + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParseErrorTest, ::testing::ValuesIn(parseErrorCases),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(DataTest, WhiteSpaceOnlyIsAParseErrorAfterTheLoadLine) {
     writeFile(path("blank.json"), "  \n\t\n   \n");
@@ -195,28 +257,151 @@ TEST_P(ConversionTest, ReadsOrRejectsWithTheLibraryText) {
 INSTANTIATE_TEST_SUITE_P(Settings, ConversionTest, ::testing::ValuesIn(conversionCases),
                          [](const auto& info) { return info.param.name; });
 
+// What lies in a directory: each entry by name, with a regular file's content.
+std::map<std::string, std::string> entriesOf(const std::filesystem::path& directory) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        entries[entry.path().filename()] = entry.is_regular_file() ? "file " + readFile(entry)
+                                           : entry.is_directory()  ? "directory"
+                                           : entry.is_fifo()       ? "FIFO"
+                                                                   : "other";
+    return entries;
+}
+
+std::filesystem::perms permissionsOf(const std::string& file) {
+    return std::filesystem::status(file).permissions();
+}
+
+// A new file gets the permissions any file the program creates gets, and no temporary file is
+// left beside it.
 TEST_F(DataTest, SavesMembersInKeyOrderOnePerLineIndentedByFour) {
+    const mode_t previousMask = umask(027);
     CoutCapture capture;
     data.saveJsonFile(path("saved.json"), {{"width", 640}, {"fullscreen", false}});
-    EXPECT_EQ(readFile(path("saved.json")), "{\n    \"fullscreen\": false,\n    \"width\": 640\n}");
+    umask(previousMask);
+    EXPECT_EQ(entriesOf(directory.path()),
+              (std::map<std::string, std::string>{
+                  {"saved.json", "file {\n    \"fullscreen\": false,\n    \"width\": 640\n}"}}));
+    EXPECT_EQ(permissionsOf(path("saved.json")), static_cast<std::filesystem::perms>(0640));
     EXPECT_EQ(capture.take(), "Json File Saved : " + path("saved.json") + "\n");
 }
 
-TEST_F(DataTest, SavingOverAFileReplacesItAndLoadsBack) {
+TEST_F(DataTest, SavingOverAFileReplacesItKeepingItsPermissions) {
     writeFile(path("saved.json"), std::string(500, ' ') + "{\"old\": true}");
+    const auto oddPermissions = static_cast<std::filesystem::perms>(0604);
+    std::filesystem::permissions(path("saved.json"), oddPermissions);
     const json value = {{"name", "x"}, {"nested", {{"list", {1, 2.5, "three"}}}}};
     CoutCapture capture;
     data.saveJsonFile(path("saved.json"), value);
     EXPECT_EQ(data.loadJsonFile(path("saved.json")), value);
+    EXPECT_EQ(permissionsOf(path("saved.json")), oddPermissions);
+    EXPECT_EQ(entriesOf(directory.path()).size(), 1u);
 }
 
-TEST_F(DataTest, SavingWhereNoFileCanBeCreatedOnlySaysSo) {
-    const std::string target = path("no-such-directory/saved.json");
-    CoutCapture capture;
-    data.saveJsonFile(target, {{"width", 640}});
-    EXPECT_EQ(capture.take(), "JSON file save impossible ! \n");
-    EXPECT_FALSE(std::filesystem::exists(target));
+const std::string oldSettings = exampleSettings.dump(4);
+
+// A save that cannot be made in full, and what it must leave as it was.
+struct SaveFailureCase {
+    std::string name;
+    // Puts in place what the save must not change; returns the name of the file to save.
+    std::function<std::string(const std::filesystem::path& directory)> arrange;
+    json value;
+    // Run by the saving process before it saves: limits the test process must not take on.
+    std::function<bool()> limit = [] { return true; };
+};
+
+std::string besideAnOldFile(const std::filesystem::path& directory) {
+    writeFile(directory / "config.json", oldSettings);
+    return "config.json";
 }
+
+const SaveFailureCase saveFailureCases[] = {
+    {"NoDirectoryToCreateItIn", [](const auto&) { return "missing/config.json"; }, exampleSettings},
+    {"ADirectoryInItsPlace",
+     [](const auto& directory) {
+         std::filesystem::create_directory(directory / "config.json");
+         return "config.json";
+     },
+     exampleSettings},
+    // Stands for a device such as /dev/full, which a rename would replace.
+    {"AFifoInItsPlace",
+     [](const auto& directory) {
+         if (mkfifo((directory / "config.json").c_str(), 0644) != 0)
+             throw std::system_error(errno, std::generic_category(), "mkfifo");
+         return "config.json";
+     },
+     exampleSettings},
+    // Anyone may write in the directory: only the file's own permissions stop the save. Root
+    // writes any file, so the save runs as nobody then.
+    {"AReadOnlyFile",
+     [](const auto& directory) {
+         besideAnOldFile(directory);
+         std::filesystem::permissions(directory / "config.json",
+                                      static_cast<std::filesystem::perms>(0444));
+         std::filesystem::permissions(directory, std::filesystem::perms::all);
+         return "config.json";
+     },
+     exampleSettings,
+     [] {
+         const passwd* nobody = getpwnam("nobody");
+         return geteuid() != 0 || (nobody && setgroups(0, nullptr) == 0 &&
+                                   setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0);
+     }},
+    {"AStringThatIsNotUtf8", besideAnOldFile, {{"title", "Zarvo \xff"}}},
+    // The file size limit stops the write part way, as a full disk does.
+    {"AWriteThatFailsPartWay",
+     besideAnOldFile,
+     {{"title", std::string(8192, 'z')}},
+     [] {
+         const rlimit fileSize = {4096, 4096};
+         return signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &fileSize) == 0;
+     }},
+};
+
+// Saves in a child process, which takes on the case's limits first; returns what it printed.
+std::string saveInChild(const SaveFailureCase& saveCase, const std::string& file) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe");
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::system_error(errno, std::generic_category(), "fork");
+    if (child == 0) {
+        close(channel[0]);
+        std::string printed = "the saving process could not take on its limits";
+        if (saveCase.limit()) {
+            CoutCapture capture;
+            Data().saveJsonFile(file, saveCase.value);
+            printed = capture.take();
+        }
+        const bool sent = write(channel[1], printed.data(), printed.size()) ==
+                          static_cast<ssize_t>(printed.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string printed;
+    char block[256];
+    for (ssize_t count; (count = read(channel[0], block, sizeof block)) > 0;)
+        printed.append(block, static_cast<std::size_t>(count));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the saving process ended with status " << status;
+    return printed;
+}
+
+class SaveFailureTest : public DataTest, public ::testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(SaveFailureTest, OnlySaysSoAndLeavesEverythingAsItWas) {
+    const std::string file = GetParam().arrange(directory.path());
+    const auto before = entriesOf(directory.path());
+    EXPECT_EQ(saveInChild(GetParam(), path(file)), "JSON file save impossible ! \n");
+    EXPECT_EQ(entriesOf(directory.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveFailureTest, ::testing::ValuesIn(saveFailureCases),
+                         [](const auto& info) { return info.param.name; });
 
 // Switches the C and C++ locales to one whose decimal separator is a comma, for as long as it
 // lives. Such a locale is generated from the system's locale sources when none is installed.

@@ -81,7 +81,7 @@ struct BadSettingsCase {
 };
 
 const BadSettingsCase badSettingsCases[] = {
-    {"MissingFile", std::nullopt, "cannot use at() with number"},
+    {"MissingFile", std::nullopt, "the file is missing or cannot be read"},
     {"EmptyFile", "", "unexpected end of input"},
     {"WhiteSpaceOnly", " \n\t\n  ", "unexpected end of input"},
     {"CutShort", R"({"fullscreen": false, "width": 640,)", "syntax error"},
@@ -137,8 +137,8 @@ TEST(UnreadableSettingsTest, ADirectoryInPlaceOfTheFileEndsTheStartTheSameWay) {
     sandbox.removeDataFile("config.json");
     std::filesystem::create_directory(sandbox.dataPath("config.json"));
     Program program(sandbox);
-    expectFailedStart(program, constructionTrace + loadLine,
-                      {"data/config.json", "unexpected end of input"});
+    expectFailedStart(program, constructionTrace + "JSON file not found ! \n",
+                      {"data/config.json", "the file is missing or cannot be read"});
 }
 
 // The runs below show a window: one Xvfb server serves the whole suite.
