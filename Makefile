@@ -8,11 +8,15 @@
 # make soak   build and run the 20,000-frame random session
 # make bench  build, then measure the demo against the floor program (docs/performance.md)
 # make build  install what is missing, configure and build (program and tests)
-# make clean  remove the build directory
+# make windows  install the MinGW-w64 toolchain and Wine, cross-build the libraries (kept in
+#             a cache) and build the program for Windows: build-windows/zarvo.exe with its data/;
+#             the library sources come from the folder named by ZARVO_DEPS_SOURCES
+# make clean  remove the build directories
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+WINDOWS_DIR ?= build-windows
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
@@ -22,7 +26,7 @@ TARGETS := all
 run tour: DEPS := run
 run tour: TARGETS := zarvo tour_driver
 
-.PHONY: build run tour test sanitize fuzz soak clean
+.PHONY: build run tour test sanitize fuzz soak windows clean
 
 build:
 	scripts/install-deps $(DEPS)
@@ -66,8 +70,15 @@ test: build sanitize fuzz
 soak: build
 	ZARVO_SOAK_FRAMES=20000 $(BUILD_DIR)/tests/soak_test
 
+windows:
+	scripts/install-deps windows
+	prefix=$$(JOBS=$(JOBS) scripts/windows-deps $(WINDOWS_DIR)) && \
+		cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+			-DCMAKE_BUILD_TYPE=Release -DZARVO_WINDOWS_PREFIX="$$prefix"
+	cmake --build $(WINDOWS_DIR) -j$(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
 
 # The benchmark prints its table; it starts its own virtual X server.
 .PHONY: bench

@@ -1,12 +1,13 @@
 #ifndef ZARVO_DATA_H
 #define ZARVO_DATA_H
 
-#include <lua.hpp>
 #include <nlohmann/json.hpp>
 
 #include <string>
 
 using json = nlohmann::json;
+
+struct lua_State;
 
 // The settings the game starts with.
 struct Settings {
@@ -32,7 +33,8 @@ public:
     // JSON library's parse error.
     json loadJsonFile(std::string filename);
     void saveJsonFile(std::string filename, json data);
-    // Prints the entries of the Lua table on top of the stack, nested tables included.
+    // Prints the entries of the Lua table on top of the stack, nested tables included. Built
+    // only where Lua is (src/DataLua.cpp): the Windows build has no Lua.
     void PrintTable(lua_State* L);
 };
 

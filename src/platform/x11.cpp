@@ -1,39 +1,10 @@
+// Platform code for X11: whether an X server answers, the OpenGL back end, waiting for the
+// window manager to add or remove the window's frame, and keeping the fullscreen window in front
+// through the window manager (EWMH). Left to Allegro: everything else about the display, the
+// window and its input, including the frame's hint itself (ALLEGRO_FRAMELESS).
+
 #include "Platform.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
-// The renderer allocates and frees the same large blocks every frame. By default glibc gives
-// freed memory at the top of the heap back to the system and serves big blocks from fresh
-// mappings, so every frame pays again for the pages it touches; kept, they are reused.
-void platform::keepFreedMemory() {
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-#endif
-}
-
-#ifdef _WIN32
-#include <allegro5/allegro_windows.h>
-#include <windows.h>
-
-bool platform::displayAvailable() {
-    return true;
-}
-
-int platform::displayBackendFlags() {
-    return ALLEGRO_DIRECT3D;
-}
-
-void platform::awaitFrame(ALLEGRO_DISPLAY*, bool) {}
-
-void platform::keepInFront(ALLEGRO_DISPLAY* display) {
-    HWND hwnd = al_get_win_window_handle(display);
-    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
-}
-
-#else
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <allegro5/allegro_x.h>
@@ -120,4 +91,3 @@ void platform::keepInFront(ALLEGRO_DISPLAY* display) {
     XRaiseWindow(x, window);
     XCloseDisplay(x);
 }
-#endif
