@@ -3,7 +3,8 @@
 # make tour   build and play the scripted tour on a virtual X server: pictures in build/tour/,
 #             and the README's pictures in docs/ regenerated
 # make test   build everything and run the test suite: in a sanitizer build, the settings fuzzer
-#             for FUZZ_SECONDS, then the plain build, whose summary closes the output
+#             for FUZZ_SECONDS, then the plain build with the Windows build's tests under Wine
+#             (see make windows), whose summary closes the output
 # make fuzz   build and run the settings fuzzer for FUZZ_SECONDS (default 60)
 # make soak   build and run the 20,000-frame random session
 # make bench  build, then measure the demo against the floor program (docs/performance.md)
@@ -25,12 +26,16 @@ DEPS := test
 TARGETS := all
 run tour: DEPS := run
 run tour: TARGETS := zarvo tour_driver
+# The Windows program the plain build tests under Wine: only `make test` builds and tests it.
+WINDOWS_PROGRAM :=
+test: WINDOWS_PROGRAM := $(abspath $(WINDOWS_DIR))/zarvo.exe
 
 .PHONY: build run tour test sanitize fuzz soak windows clean
 
 build:
 	scripts/install-deps $(DEPS)
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+		-DZARVO_WINDOWS_PROGRAM=$(WINDOWS_PROGRAM)
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target $(TARGETS)
 
 run: build
@@ -63,7 +68,7 @@ fuzz: build
 	$(FUZZ_DIR)/tests/fuzz/settings_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 		$(FUZZ_DIR)/corpus tests/fuzz/corpus
 
-test: build sanitize fuzz
+test: windows build sanitize fuzz
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 
 # The full random session: 20,000 frames, about six minutes (the suite runs 2,000).

@@ -1,6 +1,6 @@
-// Platform code for X11: whether an X server answers, the OpenGL back end, waiting for the
-// window manager to add or remove the window's frame, and keeping the fullscreen window in front
-// through the window manager (EWMH). Left to Allegro: everything else about the display, the
+// Platform code for X11: whether an X server answers, the OpenGL back end, placing the window
+// once the window manager has added or removed its frame, and keeping the fullscreen window in
+// front through the window manager (EWMH). Left to Allegro: everything else about the display, the
 // window and its input, including the frame's hint itself (ALLEGRO_FRAMELESS).
 
 #include "Platform.h"
@@ -53,20 +53,21 @@ bool hasFrame(Display* x, Window window) {
 
 } // namespace
 
-// A frame change is only a hint to the window manager, which adds or removes the frame later;
-// a window placed before then is placed off by the frame's size. The wait is bounded, for a
-// window manager that frames windows its own way.
-void platform::awaitFrame(ALLEGRO_DISPLAY* display, bool framed) {
-    Display* x = XOpenDisplay(nullptr);
-    if (!x)
-        return;
-    if (windowManagerRuns(x)) {
-        const Window window = al_get_x_window_id(display);
-        const double giveUp = al_get_time() + 0.5;
-        while (hasFrame(x, window) != framed && al_get_time() < giveUp)
-            al_rest(0.005);
+// Allegro places the client area, allowing for the frame the window has at that moment. A frame
+// change is only a hint to the window manager, which adds or removes the frame later; a window
+// placed before then is placed off by the frame's size. The wait is bounded, for a window
+// manager that frames windows its own way.
+void platform::placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool framed) {
+    if (Display* connection = XOpenDisplay(nullptr)) {
+        if (windowManagerRuns(connection)) {
+            const Window window = al_get_x_window_id(display);
+            const double giveUp = al_get_time() + 0.5;
+            while (hasFrame(connection, window) != framed && al_get_time() < giveUp)
+                al_rest(0.005);
+        }
+        XCloseDisplay(connection);
     }
-    XCloseDisplay(x);
+    al_set_window_position(display, x, y);
 }
 
 // The window manager owns the stacking order on X11: ask it, the EWMH way, to keep the window
