@@ -4,16 +4,21 @@
 # make tour   build and play the scripted tour on a virtual X server: pictures in build/tour/,
 #             and the README's pictures in docs/ regenerated
 # make test   build everything and run the test suite: in a sanitizer build, the settings fuzzer
-#             for FUZZ_SECONDS, then the plain build, whose summary closes the output
+#             for FUZZ_SECONDS, then the plain build with the Windows build's tests under Wine
+#             (see make windows), whose summary closes the output
 # make fuzz   build and run the settings fuzzer for FUZZ_SECONDS (default 60)
 # make soak   build and run the 20,000-frame random session
 # make bench  build, then measure the demo against the floor program (docs/performance.md)
 # make build  install what is missing, configure and build (program and tests)
-# make clean  remove the build directory
+# make windows  install the MinGW-w64 toolchain and Wine, cross-build the libraries (kept in
+#             a cache) and build the program for Windows: build-windows/zarvo.exe with its data/;
+#             the library sources come from the folder named by ZARVO_DEPS_SOURCES
+# make clean  remove the build directories
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+WINDOWS_DIR ?= build-windows
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
@@ -22,12 +27,19 @@ DEPS := test
 TARGETS := all
 run tour: DEPS := run
 run tour: TARGETS := zarvo tour_driver
+# The Windows program the plain build tests under Wine: only `make test` builds and tests it, and
+# only where its libraries' sources are named (ZARVO_DEPS_SOURCES).
+WINDOWS_PROGRAM :=
+ifneq ($(ZARVO_DEPS_SOURCES),)
+test: windows
+test: WINDOWS_PROGRAM := $(abspath $(WINDOWS_DIR))/zarvo.exe
+endif
 
-.PHONY: build run tour test sanitize fuzz soak clean
+.PHONY: build run tour test sanitize fuzz soak windows clean
 
 build:
 	scripts/install-deps $(DEPS)
-	cmake --preset release -B $(BUILD_DIR)
+	cmake --preset release -B $(BUILD_DIR) -DZARVO_WINDOWS_PROGRAM=$(WINDOWS_PROGRAM)
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target $(TARGETS)
 
 run: build
@@ -53,14 +65,23 @@ fuzz: build
 		$(FUZZ_DIR)/corpus tests/fuzz/corpus
 
 test: build sanitize fuzz
+	@[ -n "$(ZARVO_DEPS_SOURCES)" ] || echo "make test: ZARVO_DEPS_SOURCES is not set, so the" \
+		"Windows build and its tests under Wine are left out (see README, Windows)"
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 
 # The full random session: 20,000 frames, about six minutes (the suite runs 2,000).
 soak: build
 	ZARVO_SOAK_FRAMES=20000 $(BUILD_DIR)/tests/soak_test
 
+windows:
+	scripts/install-deps windows
+	prefix=$$(JOBS=$(JOBS) scripts/windows-deps $(WINDOWS_DIR)) && \
+		cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+			-DCMAKE_BUILD_TYPE=Release -DZARVO_WINDOWS_PREFIX="$$prefix"
+	cmake --build $(WINDOWS_DIR) -j$(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
 
 # The benchmark prints its table; it starts its own virtual X server.
 .PHONY: bench

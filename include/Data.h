@@ -1,13 +1,14 @@
 #ifndef ZARVO_DATA_H
 #define ZARVO_DATA_H
 
-#include <lua.hpp>
 #include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
 
 using json = nlohmann::json;
+
+struct lua_State;
 
 // The settings the game starts with.
 struct Settings {
@@ -39,7 +40,8 @@ public:
     // the data has no JSON text (a string that is not UTF-8), the file is not a regular file
     // the process may write, or the new text cannot be written in full beside it.
     void saveJsonFile(std::string filename, json data);
-    // Prints the entries of the Lua table on top of the stack, nested tables included.
+    // Prints the entries of the Lua table on top of the stack, nested tables included. Built
+    // only where Lua is (src/DataLua.cpp): the Windows build has no Lua.
     void PrintTable(lua_State* L);
 };
 

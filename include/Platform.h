@@ -16,9 +16,10 @@ bool displayAvailable();
 // Display flags that select the platform's own graphics back end.
 int displayBackendFlags();
 
-// Waits until the window manager has given the window a frame, or taken it away, so that the
-// window can then be placed exactly.
-void awaitFrame(ALLEGRO_DISPLAY* display, bool framed);
+// Places the window so that its client area's top-left corner is at (x, y) on the desktop, once
+// the window has the frame last asked for with ALLEGRO_FRAMELESS (`framed`): where the frame
+// lies around the client area, and when it is there, are the platform's.
+void placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool framed);
 
 // Puts the window in front of all other windows and keeps it there, without moving or resizing
 // it.

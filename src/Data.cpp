@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -69,17 +70,16 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-// Writes all of `text` and waits until it is on the disk, so that a rename that follows never
-// puts in place a file whose content a crash could still lose.
-bool writeDurably(int descriptor, const std::string& text) {
+// Writes all of `text`.
+bool writeAll(int descriptor, const std::string& text) {
     for (std::size_t done = 0; done < text.size();) {
-        const ssize_t written = write(descriptor, text.data() + done, text.size() - done);
+        const auto written = write(descriptor, text.data() + done, text.size() - done);
         if (written < 0 && errno != EINTR)
             return false;
         if (written > 0)
             done += static_cast<std::size_t>(written);
     }
-    return fsync(descriptor) == 0;
+    return true;
 }
 
 } // namespace
@@ -133,32 +133,20 @@ void Data::saveJsonFile(std::string filename, json data) {
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0)
         return impossible();
-    // mkstemp makes the file private: it gets the permissions the old file had, or those of
-    // any file the process creates.
-    bool saved = fchmod(descriptor, replacing ? old.st_mode & 0777 : newFileMode()) == 0 &&
-                 writeDurably(descriptor, text);
+    bool saved = writeAll(descriptor, text);
     saved = close(descriptor) == 0 && saved;
-    saved = saved && std::rename(temporary.c_str(), filename.c_str()) == 0;
-    if (!saved) {
+    // mkstemp makes the file private: it gets the permissions the old file had, or those of
+    // any file the process creates. std::filesystem's rename replaces an existing file on every
+    // system (the C library's does not on Windows).
+    std::error_code error;
+    std::filesystem::permissions(
+        temporary,
+        static_cast<std::filesystem::perms>(replacing ? old.st_mode & 0777 : newFileMode()), error);
+    if (saved && !error)
+        std::filesystem::rename(temporary, filename, error);
+    if (!saved || error) {
         unlink(temporary.c_str());
         return impossible();
     }
     log(0, "Json File Saved : " + filename + "\n");
-}
-
-void Data::PrintTable(lua_State* L) {
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        if (lua_isstring(L, -1)) {
-            // Convert a copy of the key: lua_tolstring on a number key in place would change
-            // the key that lua_next continues from.
-            lua_pushvalue(L, -2);
-            const char* key = lua_tostring(L, -1);
-            std::cout << (key ? key : "") << " = " << lua_tostring(L, -2) << "\n";
-            lua_pop(L, 1);
-        } else if (lua_istable(L, -1)) {
-            PrintTable(L);
-        }
-        lua_pop(L, 1);
-    }
 }

@@ -164,20 +164,18 @@ void Window::setWindow(ALLEGRO_DISPLAY* display, int adapter, bool isFullScreen,
     _currentMonitor = adapter;
     if (_isFullScreen) {
         al_set_display_flag(_windowDisplay, ALLEGRO_FRAMELESS, true);
-        platform::awaitFrame(_windowDisplay, false);
         pollMonitor(adapter);
         _scaleFull = showable(scale == 0 ? getMaxScale() : scale);
         setViewAtCenter(_scaleFull);
-        al_set_window_position(display, _currentMonitorX, _currentMonitorY);
+        platform::placeWindow(display, _currentMonitorX, _currentMonitorY, false);
         al_resize_display(display, _currentMonitorW, _currentMonitorH);
         platform::keepInFront(_windowDisplay);
     } else {
         al_set_display_flag(_windowDisplay, ALLEGRO_FRAMELESS, false);
-        platform::awaitFrame(_windowDisplay, true);
         pollMonitor(adapter);
         _scaleWin = showable(scale == 0 ? getMaxScale() - 1 : scale);
         setViewAtCenter(_scaleWin);
-        al_set_window_position(display, _currentMonitorX + _viewX, _currentMonitorY + _viewY);
+        platform::placeWindow(display, _currentMonitorX + _viewX, _currentMonitorY + _viewY, true);
         al_resize_display(_windowDisplay, _screenW * _scaleWin, _screenH * _scaleWin);
     }
 }

@@ -6,6 +6,7 @@
 #include "cout_capture.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <clocale>

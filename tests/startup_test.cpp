@@ -23,20 +23,6 @@ using json = nlohmann::json;
 
 namespace {
 
-const std::string constructionTrace = "+++ Controller \n "
-                                      "- ZarvoEgine Created !\n"
-                                      "+++ PlayerManager  \n";
-const std::string loadLine = "Json File Loaded : data/config.json\n";
-
-// After a failed start: the two error lines, then the end of main and the destructors of the
-// objects built so far (no player exists yet).
-const std::string failedStartEnd = "- init Game error !\n"
-                                   "- init ZarvoEngine error !\n"
-                                   "- Program terminated OK !\n"
-                                   "--- PlayerManager \n"
-                                   "- ZarvoEgine Deleted !\n"
-                                   "--- Controller \n ";
-
 json exampleSettings() {
     return {{"fullscreen", false}, {"width", 640}, {"height", 360}, {"scaleWin", 2},
             {"scaleFull", 0},      {"gridW", 16},  {"gridH", 16}};
@@ -62,10 +48,10 @@ void expectFailedStart(Program& program, const std::string& head,
     const std::string output = program.output();
     SCOPED_TRACE("standard output:\n" + output + "\nstandard error:\n" + program.errorOutput());
     ASSERT_EQ(output.compare(0, head.size(), head), 0) << "the start before the problem";
-    ASSERT_GE(output.size(), head.size() + failedStartEnd.size());
-    EXPECT_EQ(output.substr(output.size() - failedStartEnd.size()), failedStartEnd);
+    ASSERT_GE(output.size(), head.size() + demoFailedStartEnd.size());
+    EXPECT_EQ(output.substr(output.size() - demoFailedStartEnd.size()), demoFailedStartEnd);
     const std::string line =
-        output.substr(head.size(), output.size() - failedStartEnd.size() - head.size());
+        output.substr(head.size(), output.size() - demoFailedStartEnd.size() - head.size());
     EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
     EXPECT_EQ(line.rfind("- ", 0), 0u) << line;
     for (const std::string& text : problem)
@@ -124,9 +110,9 @@ TEST_P(BadSettingsTest, EndsTheStartWithOneClearLineAndStatusOne) {
     else
         sandbox.removeDataFile("config.json");
     Program program(sandbox);
-    expectFailedStart(program,
-                      constructionTrace + (bad.file ? loadLine : "JSON file not found ! \n"),
-                      {"data/config.json", bad.problem});
+    expectFailedStart(
+        program, demoConstructionTrace + (bad.file ? demoLoadLine : "JSON file not found ! \n"),
+        {"data/config.json", bad.problem});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsTest, ::testing::ValuesIn(badSettingsCases),
@@ -137,7 +123,7 @@ TEST(UnreadableSettingsTest, ADirectoryInPlaceOfTheFileEndsTheStartTheSameWay) {
     sandbox.removeDataFile("config.json");
     std::filesystem::create_directory(sandbox.dataPath("config.json"));
     Program program(sandbox);
-    expectFailedStart(program, constructionTrace + "JSON file not found ! \n",
+    expectFailedStart(program, demoConstructionTrace + "JSON file not found ! \n",
                       {"data/config.json", "the file is missing or cannot be read"});
 }
 
@@ -181,7 +167,7 @@ TEST_P(BadDataFileTest, EndsTheStartWithOneClearLineAndStatusOne) {
     else
         sandbox.removeDataFile(bad.file);
     Program program(sandbox, server->environment());
-    expectFailedStart(program, constructionTrace + loadLine + bad.head, {bad.problem});
+    expectFailedStart(program, demoConstructionTrace + demoLoadLine + bad.head, {bad.problem});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadDataFileTest, ::testing::ValuesIn(badDataFileCases),
@@ -218,22 +204,6 @@ public:
     WindowId window = 0;
 };
 
-std::string startUpTrace(int joysticks) {
-    const char* const buttons[] = {"PAD_START", "PAD_SELECT", "PAD_UP", "PAD_DOWN",
-                                   "PAD_LEFT",  "PAD_RIGHT",  "PAD_A",  "PAD_B",
-                                   "PAD_X",     "PAD_Y",      "PAD_L",  "PAD_R"};
-    std::string trace = constructionTrace + loadLine +
-                        "- init Window OK !\n"
-                        "+++ Player Zarvo \n+++ Controller \n "
-                        "+++ Player Orkanvale \n+++ Controller \n "
-                        "Num of Joystick : " +
-                        std::to_string(joysticks) + "\n*** show Controller *** \n";
-    // Player 0's default slots: the stick mapping is given after the listing.
-    for (int id = 1; id <= 12; ++id)
-        trace += " id = " + std::to_string(id) + " ::  > " + buttons[id - 1] + " = 0 0 0 0 0 -1\n";
-    return trace + "- init Game OK !\n- init ZarvoEngine OK !\n";
-}
-
 class TraceTest : public OnXServerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TraceTest, StartsAndShutsDownWithTheWholeTraceInOrder) {
@@ -243,7 +213,7 @@ TEST_P(TraceTest, StartsAndShutsDownWithTheWholeTraceInOrder) {
         pad.emplace();
     RunningGame game(sandbox, *server, pad ? pad->environment() : Environment{});
     ASSERT_TRUE(game.started) << game.program->output() << game.program->errorOutput();
-    const std::string startUp = startUpTrace(pads);
+    const std::string startUp = demoStartUpTrace(pads);
     EXPECT_EQ(game.program->output(), startUp);
 
     EXPECT_EQ(game.quit(), 0);

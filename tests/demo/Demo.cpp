@@ -26,25 +26,42 @@ std::string demoConfig(int width, int height, const std::string& gridW, const st
     return config.str();
 }
 
-Demo::Demo(const XServer& server, const std::string& config, const Environment& extra)
-    : _sandbox(config), _program(_sandbox, combined(server.environment(), extra)),
+Demo::Demo(const XServer& server, const std::string& config, const Environment& extra,
+           const Launch& launch)
+    : _sandbox(config),
+      _program(_sandbox, combined(combined(server.environment(), extra), launch.environment),
+               launch.binary, launch.arguments),
       _client(server.display()) {
-    if (!_program.waitForOutput("- init ZarvoEngine OK !\n", 20s))
+    if (launch.printsWhileRunning && !_program.waitForOutput("- init ZarvoEngine OK !\n", 20s))
         throw std::runtime_error("the demo did not start:\n" + _program.output() +
                                  _program.errorOutput());
-    _window = _client.waitForWindow(_program.pid());
+    // Under Wine the window stands for the start-up line: 3 to 5 s on an idle machine.
+    _window = _client.waitForWindow(_program.pid(), launch.printsWhileRunning ? 10s : 60s);
     _client.focus(_window);
-    const Geometry area = _client.geometry(_window);
-    const int cornerX = area.width - 1;
-    const int cornerY = area.height - 1;
-    pointAt(cornerX, cornerY);
     // The cursor image has a black top-left pixel beside a transparent one: the cursor, and
     // so the crosshair, have left the pointer's first place (wherever the server had it) once
-    // the corner shows that pair over the drawn scene (not over a window still black).
+    // the corner shows that pair over the drawn scene (not over a window still black). The
+    // corner is taken from each frame: under Wine the window takes its size after it shows.
+    frameWhere(
+        [&](const Image& image) {
+            const int cornerX = image.width() - 1;
+            const int cornerY = image.height() - 1;
+            if (showsCursorAt(image, cornerX, cornerY))
+                return true;
+            pointAt(cornerX, cornerY);
+            return false;
+        },
+        launch.printsWhileRunning ? 5s : 20s);
+}
+
+bool Demo::showsCursorAt(const Image& image, int x, int y) {
     const Rgb black{0, 0, 0};
-    frameWhere([&](const Image& image) {
-        return image.at(cornerX, cornerY) == black && image.at(cornerX - 1, cornerY) != black;
-    });
+    return image.at(x, y) == black && image.at(x - 1, y) != black;
+}
+
+Image Demo::showPointerAt(int x, int y, std::chrono::milliseconds timeout) {
+    pointAt(x, y);
+    return frameWhere([&](const Image& image) { return showsCursorAt(image, x, y); }, timeout);
 }
 
 Image Demo::frameWhere(const std::function<bool(const Image&)>& accept,
@@ -74,8 +91,9 @@ void Demo::awaitFrames(int frames) {
         << "fewer than " << frames << " frames were updated";
 }
 
-// Held until the program has ended: a busy machine can stall it past a short press.
 int Demo::quit() {
+    // Held down until the program has ended: on a busy machine, or under Wine, a short press
+    // can fall between two frames' polls.
     _client.keyDown(XK_Escape);
     const int status = _program.wait();
     _client.keyUp(XK_Escape);

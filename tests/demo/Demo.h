@@ -25,10 +25,11 @@ std::string demoConfig(int width, int height, const std::string& gridW = "16",
 // The real program in a sandbox of its own, started with `config` on `server`, its window
 // found and focused and the pointer parked in the buffer's bottom-right corner (away from the
 // scene) by the time the constructor returns. The destructor kills it if a test has not ended
-// it.
+// it. `launch` chooses the build (Linux by default) and its `environment` is added to `extra`.
 class Demo {
 public:
-    Demo(const XServer& server, const std::string& config, const Environment& extra = {});
+    Demo(const XServer& server, const std::string& config, const Environment& extra = {},
+         const Launch& launch = {});
 
     Program& program() { return _program; }
     XClient& client() { return _client; }
@@ -45,10 +46,17 @@ public:
     // fails the test when they are not within a few seconds. The pointer is moved onto the
     // window's bottom-right corner first.
     void awaitFrames(int frames);
+    // Moves the pointer to a window pixel where a buffer pixel starts and waits for the frame
+    // that shows the cursor there: a frame whose update came after the move, and so after any
+    // input given before it.
+    Image showPointerAt(int x, int y, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Escape, then the exit status.
     int quit();
 
 private:
+    // The cursor image's black top-left pixel, beside a transparent one, stands at (x, y).
+    static bool showsCursorAt(const Image& image, int x, int y);
+
     struct ConfiguredSandbox : Sandbox {
         explicit ConfiguredSandbox(const std::string& config) { writeConfig(config); }
     };

@@ -68,4 +68,15 @@ private:
     std::unique_ptr<Process> _process;
 };
 
+// How to start the program under test: the Linux build by default; Wine::launch() gives the
+// Windows one.
+struct Launch {
+    std::string binary = Program::defaultBinary();
+    std::vector<std::string> arguments;
+    Environment environment;
+    // Whether its output can be read while it runs. A Windows program buffers its standard
+    // output to a file until it ends, so a test waits for its window instead.
+    bool printsWhileRunning = true;
+};
+
 } // namespace zarvo::test

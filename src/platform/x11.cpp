@@ -1,39 +1,10 @@
+// Platform code for X11: whether an X server answers, the OpenGL back end, placing the window
+// once the window manager has added or removed its frame, and keeping the fullscreen window in
+// front through the window manager (EWMH). Left to Allegro: everything else about the display, the
+// window and its input, including the frame's hint itself (ALLEGRO_FRAMELESS).
+
 #include "Platform.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
-// The renderer allocates and frees the same large blocks every frame. By default glibc gives
-// freed memory at the top of the heap back to the system and serves big blocks from fresh
-// mappings, so every frame pays again for the pages it touches; kept, they are reused.
-void platform::keepFreedMemory() {
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-#endif
-}
-
-#ifdef _WIN32
-#include <allegro5/allegro_windows.h>
-#include <windows.h>
-
-bool platform::displayAvailable() {
-    return true;
-}
-
-int platform::displayBackendFlags() {
-    return ALLEGRO_DIRECT3D;
-}
-
-void platform::awaitFrame(ALLEGRO_DISPLAY*, bool) {}
-
-void platform::keepInFront(ALLEGRO_DISPLAY* display) {
-    HWND hwnd = al_get_win_window_handle(display);
-    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
-}
-
-#else
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <allegro5/allegro_x.h>
@@ -82,20 +53,21 @@ bool hasFrame(Display* x, Window window) {
 
 } // namespace
 
-// A frame change is only a hint to the window manager, which adds or removes the frame later;
-// a window placed before then is placed off by the frame's size. The wait is bounded, for a
-// window manager that frames windows its own way.
-void platform::awaitFrame(ALLEGRO_DISPLAY* display, bool framed) {
-    Display* x = XOpenDisplay(nullptr);
-    if (!x)
-        return;
-    if (windowManagerRuns(x)) {
-        const Window window = al_get_x_window_id(display);
-        const double giveUp = al_get_time() + 0.5;
-        while (hasFrame(x, window) != framed && al_get_time() < giveUp)
-            al_rest(0.005);
+// Allegro places the client area, allowing for the frame the window has at that moment. A frame
+// change is only a hint to the window manager, which adds or removes the frame later; a window
+// placed before then is placed off by the frame's size. The wait is bounded, for a window
+// manager that frames windows its own way.
+void platform::placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool framed) {
+    if (Display* connection = XOpenDisplay(nullptr)) {
+        if (windowManagerRuns(connection)) {
+            const Window window = al_get_x_window_id(display);
+            const double giveUp = al_get_time() + 0.5;
+            while (hasFrame(connection, window) != framed && al_get_time() < giveUp)
+                al_rest(0.005);
+        }
+        XCloseDisplay(connection);
     }
-    XCloseDisplay(x);
+    al_set_window_position(display, x, y);
 }
 
 // The window manager owns the stacking order on X11: ask it, the EWMH way, to keep the window
@@ -120,4 +92,3 @@ void platform::keepInFront(ALLEGRO_DISPLAY* display) {
     XRaiseWindow(x, window);
     XCloseDisplay(x);
 }
-#endif

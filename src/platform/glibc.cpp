@@ -1,0 +1,14 @@
+// Platform code for the GNU C library: keepFreedMemory, through glibc's allocator settings.
+// Everything else about memory is left to the C library's defaults.
+
+#include "Platform.h"
+
+#include <malloc.h>
+
+// The renderer allocates and frees the same large blocks every frame. By default glibc gives
+// freed memory at the top of the heap back to the system and serves big blocks from fresh
+// mappings, so every frame pays again for the pages it touches; kept, they are reused.
+void platform::keepFreedMemory() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}

@@ -1,0 +1,37 @@
+// Platform code for Windows: asks for the Direct3D back end, places the window by its client
+// area and keeps the fullscreen window in front through its window handle. Left to Allegro:
+// opening the display (there is always one to open) and the window's frame, which Allegro adds
+// or removes at once by changing the window's style, so the window is placed without waiting.
+// Memory reuse is left to the C library: the glibc tuning answers a cost measured with Linux's
+// OpenGL renderer, not here.
+
+#include "Platform.h"
+
+#include <allegro5/allegro_windows.h>
+#include <windows.h>
+
+void platform::keepFreedMemory() {}
+
+bool platform::displayAvailable() {
+    return true;
+}
+
+int platform::displayBackendFlags() {
+    return ALLEGRO_DIRECT3D_INTERNAL;
+}
+
+// Windows places a window by the outer corner of its frame: the frame's left and top edges are
+// allowed for, so that the client area lands where the X11 build puts it.
+void platform::placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool) {
+    HWND hwnd = al_get_win_window_handle(display);
+    RECT outer;
+    POINT client{0, 0};
+    GetWindowRect(hwnd, &outer);
+    ClientToScreen(hwnd, &client);
+    al_set_window_position(display, x - (client.x - outer.left), y - (client.y - outer.top));
+}
+
+void platform::keepInFront(ALLEGRO_DISPLAY* display) {
+    HWND hwnd = al_get_win_window_handle(display);
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
