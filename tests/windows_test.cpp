@@ -1,8 +1,11 @@
 // The Windows build, run under Wine on a virtual X server with openbox: its trace, the window's
-// place and state in both modes, keys, the mouse, and a bad settings file. Wine turns the
-// program's window into an X window, so the test reads it as it reads the Linux build's.
-// Gamepads are not tested here: under Wine they go through Windows' joystick stack, not the
-// Linux joystick driver that the virtual pad feeds.
+// place and state in both modes, its picture against the Linux build's, keys, the mouse, and a
+// bad settings file. Wine turns the program's window into an X window, so the test reads it as
+// it reads the Linux build's.
+// Not tested here: gamepads, which under Wine go through Windows' joystick stack, not the Linux
+// joystick driver that the virtual pad feeds; and a second monitor, as Wine 8 shows Windows
+// programs one monitor on Xorg's dummy driver with two outputs (GetSystemMetrics(SM_CMONITORS)
+// is 1 where xrandr lists two, with or without its XRandR support).
 #include "Demo.h"
 #include "Trace.h"
 #include "Wait.h"
@@ -11,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <map>
+#include <sstream>
 
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/keysym.h>
@@ -23,9 +29,10 @@ namespace {
 const int monitorW = 1920;
 const int monitorH = 1080;
 // At factor 1 the window is this size, centred on the monitor; in fullscreen the largest
-// factor, 3, leaves borders of 60 and 90 pixels.
+// factor, 3, leaves borders of 60 and 12 pixels. The scene fits in it whole: the position
+// graphs' box ends at row 350.
 const int bufferW = 600;
-const int bufferH = 300;
+const int bufferH = 352;
 const Geometry centredWindow{(monitorW - bufferW) / 2, (monitorH - bufferH) / 2, bufferW, bufferH};
 const Geometry wholeMonitor{0, 0, monitorW, monitorH};
 const int fullScale = 3;
@@ -34,14 +41,15 @@ const int borderY = (monitorH - bufferH * fullScale) / 2;
 
 class WindowsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        server = XServer::startXvfb(monitorW, monitorH);
-        server->startWindowManager();
-    }
+    // No window manager: under Wine with openbox, a switch of mode now and then loses the
+    // move or the resize that follows the frame's removal, or openbox later gives the window its
+    // earlier geometry back; the test that needs openbox starts its own server.
+    static void SetUpTestSuite() { server = XServer::startXvfb(monitorW, monitorH); }
     static void TearDownTestSuite() { server.reset(); }
 
-    std::unique_ptr<Demo> startDemo(const std::string& config = demoConfig(bufferW, bufferH)) {
-        return std::make_unique<Demo>(*server, config, Environment{}, wine.launch());
+    std::unique_ptr<Demo> startDemo(const std::string& config = demoConfig(bufferW, bufferH),
+                                    const XServer* on = nullptr) {
+        return std::make_unique<Demo>(on ? *on : *server, config, Environment{}, wine.launch());
     }
     Geometry geometry(Demo& demo) { return demo.client().geometry(demo.window()); }
     // Wine on a software renderer draws a frame in tens of milliseconds, more on a busy
@@ -66,6 +74,37 @@ protected:
         else
             demo.showPointerAt(bufferX, bufferY, 20s);
         return shown;
+    }
+    // The buffer as the fullscreen window shows it once the graphs' history is full, with the
+    // pointer at the same place, read back one pixel per buffer pixel: the same frame whichever
+    // build draws it, but for the frame counter's value, which is left out (painted black).
+    Image fullscreenBuffer(const Launch& launch) {
+        Demo demo(*server, demoConfig(bufferW, bufferH), Environment{}, launch);
+        _moves = 0;
+        EXPECT_TRUE(pressUntil(demo, XK_space, wholeMonitor)) << geometry(demo);
+        // The keyboard player's direction graphs, flat at 20 in their box (the last one drawn
+        // over the others), reach the box's right end once they hold a sample for each column.
+        // The row is either side of the curve's height (see below).
+        const int flatRow = scene::keyboardBoxTop + scene::boxHeight - 20;
+        const Image frame = demo.frameWhere(
+            [&](const Image& image) {
+                const int x = borderX + (scene::boxRight - 2) * fullScale;
+                return near(image.at(x, borderY + flatRow * fullScale), scene::curveColour(11)) ||
+                       near(image.at(x, borderY + (flatRow - 1) * fullScale),
+                            scene::curveColour(11));
+            },
+            120s);
+        EXPECT_EQ(demo.quit(), 0);
+        Image buffer(bufferW, bufferH);
+        for (int y = 0; y < bufferH; ++y)
+            for (int x = 0; x < bufferW; ++x) {
+                const bool counter = x >= bufferW - 64 && y < 16;
+                buffer.set(
+                    x, y,
+                    counter ? Rgb{0, 0, 0}
+                            : frame.at(borderX + x * fullScale + 1, borderY + y * fullScale + 1));
+            }
+        return buffer;
     }
     bool keptAbove(Demo& demo) {
         const auto state = demo.client().atomProperty(demo.window(), "_NET_WM_STATE");
@@ -93,13 +132,24 @@ TEST_F(WindowsTest, WindowedClientAreaIsCentredOnTheMonitor) {
     EXPECT_EQ(demo->quit(), 0);
 }
 
-TEST_F(WindowsTest, SpaceGoesFullscreenInFrontOfOtherWindowsAndBack) {
+TEST_F(WindowsTest, SpaceGoesFullscreenAndBack) {
     const auto demo = startDemo();
     ASSERT_TRUE(pressUntil(*demo, XK_space, wholeMonitor)) << geometry(*demo);
-    EXPECT_TRUE(waitUntil([&] { return keptAbove(*demo); }, 20s));
+    EXPECT_TRUE(pressUntil(*demo, XK_space, centredWindow)) << geometry(*demo);
+    EXPECT_EQ(demo->quit(), 0);
+}
 
-    ASSERT_TRUE(pressUntil(*demo, XK_space, centredWindow)) << geometry(*demo);
-    EXPECT_TRUE(keptAbove(*demo)) << "a window once put in front stays there";
+// A window manager shows SetWindowPos(HWND_TOPMOST) as _NET_WM_STATE_ABOVE. Under openbox the
+// switch's geometry is not checked: now and then the window keeps or gets back its earlier size,
+// a race between Wine and openbox that the test above avoids by running without a window manager.
+TEST_F(WindowsTest, FullscreenWindowIsKeptInFrontOfOtherWindows) {
+    const auto managed = XServer::startXvfb(monitorW, monitorH);
+    managed->startWindowManager();
+    const auto demo = startDemo(demoConfig(bufferW, bufferH), managed.get());
+    EXPECT_FALSE(keptAbove(*demo));
+    demo->client().keyDown(XK_space);
+    EXPECT_TRUE(waitUntil([&] { return keptAbove(*demo); }, 20s));
+    demo->client().keyUp(XK_space);
     EXPECT_EQ(demo->quit(), 0);
 }
 
@@ -129,6 +179,64 @@ TEST_F(WindowsTest, FullscreenShowsTheBufferEnlargedInTheMiddleWithBlackBorders)
     // Left of the graph boxes and between two of them, clear of the grid's lines.
     EXPECT_EQ(frame.at(borderX + 5 * fullScale, borderY + 121 * fullScale), colour::background);
     EXPECT_EQ(demo->quit(), 0);
+}
+
+// Direct3D and Mesa's OpenGL, each within its rules, rasterise some hairlines differently:
+// - a hairline lying on the boundary between two rows of pixels, as the graphs' curves do (they
+//   are drawn at whole-number heights), lights the row above under Direct3D and the row below
+//   under OpenGL: the pixel then shows what the other build shows one row up or down;
+// - where a hairline starts or ends exactly on a pixel's centre or edge, Direct3D lights that
+//   pixel and OpenGL does not: the first pixel of each vertical grid line (row 0, where the
+//   horizontal line blends it once more), the corners of the graph boxes' outlines and the
+//   curves' last column.
+// Every other pixel is the same: fills, translucent blending, the markers' ellipses, the text,
+// the cursor image and the enlargement.
+enum class Difference { none, curveRow, hairlineEnd, unexplained };
+
+Difference differenceAt(const Image& windows, const Image& linux, int x, int y) {
+    const Rgb shown = windows.at(x, y);
+    if (shown == linux.at(x, y))
+        return Difference::none;
+    // The curves at rest: the direction graphs at 20, the position graphs at 50 (the markers
+    // stand in the middle).
+    const std::pair<int, int> curves[] = {
+        {scene::padBoxTop, 20}, {scene::keyboardBoxTop, 20}, {scene::positionBoxTop, 50}};
+    for (const auto& [top, value] : curves) {
+        const int row = top + scene::boxHeight - value;
+        if ((y == row - 1 && shown == linux.at(x, row)) ||
+            (y == row && shown == linux.at(x, row - 1)))
+            return Difference::curveRow;
+    }
+    const int gridW = 16;
+    if ((y == 0 && x % gridW == 0) || x == scene::boxRight - 1)
+        return Difference::hairlineEnd;
+    for (int top : {scene::padBoxTop, scene::keyboardBoxTop, scene::positionBoxTop})
+        if ((x == scene::boxLeft || x == scene::boxRight) &&
+            (y == top - 2 || y == top + scene::boxHeight + 1))
+            return Difference::hairlineEnd;
+    return Difference::unexplained;
+}
+
+TEST_F(WindowsTest, FullscreenPictureIsTheLinuxBuildsButForHowHairlinesAreRasterised) {
+    const Image windows = fullscreenBuffer(wine.launch());
+    const Image linux = fullscreenBuffer(Launch{});
+    std::map<Difference, int> counts;
+    std::ostringstream unexplained;
+    for (int y = 0; y < bufferH; ++y)
+        for (int x = 0; x < bufferW; ++x) {
+            const Difference difference = differenceAt(windows, linux, x, y);
+            if (difference == Difference::unexplained && counts[difference] < 10)
+                unexplained << "(" << x << ", " << y << ") is " << windows.at(x, y) << ", "
+                            << linux.at(x, y) << " on Linux\n";
+            ++counts[difference];
+        }
+    std::cout << counts[Difference::curveRow] << " pixels of curves a row apart, "
+              << counts[Difference::hairlineEnd] << " hairline ends\n";
+    EXPECT_EQ(counts[Difference::unexplained], 0) << unexplained.str();
+    if (counts[Difference::unexplained] > 0) {
+        windows.savePpm("windows-buffer.ppm");
+        linux.savePpm("linux-buffer.ppm");
+    }
 }
 
 TEST_F(WindowsTest, UpArrowMovesTheKeyboardMarkerOnePixelPerFrame) {

@@ -56,7 +56,9 @@ Demo::Demo(const XServer& server, const std::string& config, const Environment& 
 
 bool Demo::showsCursorAt(const Image& image, int x, int y) {
     const Rgb black{0, 0, 0};
-    return image.at(x, y) == black && image.at(x - 1, y) != black;
+    // A window that has not taken the expected size yet shows no such pixel.
+    return x >= 1 && x < image.width() && y >= 0 && y < image.height() && image.at(x, y) == black &&
+           image.at(x - 1, y) != black;
 }
 
 Image Demo::showPointerAt(int x, int y, std::chrono::milliseconds timeout) {
