@@ -13,10 +13,10 @@
 // the peers.
 //
 //   run_bench [--runs N] [--frames N] [--warm-up N] [--prompt-frames N] [--demo PROGRAM]...
-//             [--scenarios rest|play|rest,play] [--peers yes|no]
+//             [--floor PROGRAM] [--scenarios rest|play|rest,play] [--peers yes|no]
 //
 // Each --demo adds a build of the demo (e.g. one before an optimisation), measured in the same
-// rounds; without it, the demo built here.
+// rounds; without it, the demo built here. --floor measures another build of the floor.
 #include "frame_probe.h"
 
 #include "Program.h"
@@ -56,6 +56,7 @@ struct Options {
     int warmUp = 120; // the counter's first one-second window, opened at start-up, has closed
     int promptFrames = 300;
     std::vector<std::string> demos;
+    std::string floor = BENCH_FLOOR;
     std::vector<Scenario> scenarios{Scenario::AT_REST, Scenario::IN_PLAY};
     bool peers = true;
 };
@@ -350,8 +351,10 @@ Run measure(const XServer& server, XClient& client, const Contender& contender, 
         measurePrompt(subject, client, window, options, run);
 
     run.peakRssMiB = subject.peakRssMiB();
-    client.holdKey(XK_Escape);
+    // Held until the program ends: a short press can fall between two scans on a busy machine.
+    client.keyDown(XK_Escape);
     const int status = subject.program().wait(20s);
+    client.keyUp(XK_Escape);
     if (status != 0)
         throw std::runtime_error(contender.binary + " ended with status " + std::to_string(status) +
                                  "\n" + subject.program().output() +
@@ -551,7 +554,7 @@ std::vector<Scenario> parseScenarios(const std::string& value) {
 
 Options parse(int argc, char** argv) {
     const char* const usage = "usage: run_bench [--runs N] [--frames N] [--warm-up N] "
-                              "[--prompt-frames N] [--demo PROGRAM]... "
+                              "[--prompt-frames N] [--demo PROGRAM]... [--floor PROGRAM] "
                               "[--scenarios rest|play|rest,play] [--peers yes|no]";
     Options options;
     const struct {
@@ -572,6 +575,8 @@ Options parse(int argc, char** argv) {
             options.*(count->field) = std::atoi(value.c_str());
         else if (flag == "--demo")
             options.demos.push_back(std::filesystem::absolute(value));
+        else if (flag == "--floor")
+            options.floor = std::filesystem::absolute(value);
         else if (flag == "--scenarios" && !parseScenarios(value).empty())
             options.scenarios = parseScenarios(value);
         else if (flag == "--peers" && (value == "yes" || value == "no"))
@@ -593,7 +598,7 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < options.demos.size(); ++i)
             contenders.push_back(
                 {i == 0 ? "demo" : "demo " + std::to_string(i + 1), options.demos[i], {}, true});
-        contenders.push_back({"floor", BENCH_FLOOR, {}, false});
+        contenders.push_back({"floor", options.floor, {}, false});
         if (options.peers)
             for (const Contender& peer : peers())
                 contenders.push_back(peer);

@@ -240,6 +240,9 @@ int main(int, char**) {
     const std::optional<Settings> settings = loadSettings("sdl_peer");
     if (!settings)
         return 1;
+    // SDL would turn SIGTERM into a quit event, which this program ignores as the demo ignores
+    // its window's close button: a signal ends it as it ends the demo.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0 || !IMG_Init(IMG_INIT_PNG)) {
         std::fprintf(stderr, "sdl_peer: %s\n", SDL_GetError());
         return 1;
