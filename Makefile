@@ -8,7 +8,8 @@
 #             (see make windows), whose summary closes the output
 # make fuzz   build and run the settings fuzzer for FUZZ_SECONDS (default 60)
 # make soak   build and run the 20,000-frame random session
-# make bench  build, then measure the demo against the floor program (docs/performance.md)
+# make bench  install the peers' libraries (SDL2, SFML), build, then measure the demo against the
+#             floor and the peer programs (docs/performance.md)
 # make build  install what is missing, configure and build (program and tests)
 # make windows  install the MinGW-w64 toolchain and Wine, cross-build the libraries (kept in
 #             a cache) and build the program for Windows: build-windows/zarvo.exe with its data/;
@@ -85,6 +86,7 @@ clean:
 
 # The benchmark prints its table; it starts its own virtual X server.
 .PHONY: bench
+bench: DEPS := bench
 bench: TARGETS := run_bench
 bench: build
 	$(BUILD_DIR)/bench/run_bench

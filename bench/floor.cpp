@@ -4,6 +4,8 @@
 // display and flips; it draws nothing else. It counts frames per second as the engine does,
 // prints the count as "FPS: n" when a one-second window closes, and ends on Escape. It also
 // prints the OpenGL renderer it got, for the benchmark's record of the machine.
+#include "bench_support.h"
+
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_acodec.h>
 #include <allegro5/allegro_audio.h>
@@ -12,15 +14,10 @@
 #include <allegro5/allegro_opengl.h>
 #include <allegro5/allegro_primitives.h>
 #include <allegro5/allegro_ttf.h>
-#include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 namespace {
-
-const char* const SETTINGS_FILE = "data/config.json";
 
 bool startLibrary() {
     return al_init() && al_install_audio() && al_install_keyboard() && al_install_mouse() &&
@@ -29,51 +26,22 @@ bool startLibrary() {
            al_reserve_samples(32);
 }
 
-// The windowed factor the demo shows at start: the setting, limited to what fits monitor 0.
-int windowScale(int scale, int width, int height) {
-    ALLEGRO_MONITOR_INFO monitor{};
-    al_get_monitor_info(0, &monitor);
-    const int fits =
-        std::min((monitor.x2 - monitor.x1) / width, (monitor.y2 - monitor.y1) / height);
-    return std::max(std::min(scale, fits - 1), 1);
-}
-
-// The engine's counter: frames in a window of at least one second, divided by its length.
-class FrameCounter {
-public:
-    void count() {
-        const double now = al_get_time();
-        if (now - _windowStart >= 1.0) {
-            std::printf("FPS: %i\n", static_cast<int>(_frames / (now - _windowStart)));
-            std::fflush(stdout);
-            _frames = 1;
-            _windowStart = now;
-        }
-        ++_frames;
-    }
-
-private:
-    int _frames = 0;
-    double _windowStart = 0;
-};
-
 } // namespace
 
 int main() {
-    std::ifstream file(SETTINGS_FILE);
-    const nlohmann::json settings = nlohmann::json::parse(file, nullptr, false);
-    if (settings.is_discarded() || !settings.contains("width") || !settings.contains("height") ||
-        !settings.contains("scaleWin")) {
-        std::fprintf(stderr, "floor: %s lacks width, height or scaleWin\n", SETTINGS_FILE);
+    const std::optional<bench::Settings> settings = bench::loadSettings("floor");
+    if (!settings)
         return 1;
-    }
-    const int width = settings["width"].get<int>();
-    const int height = settings["height"].get<int>();
+    const int width = settings->width;
+    const int height = settings->height;
     if (!startLibrary()) {
         std::fprintf(stderr, "floor: the library did not start\n");
         return 1;
     }
-    const int scale = windowScale(settings["scaleWin"].get<int>(), width, height);
+    ALLEGRO_MONITOR_INFO monitor{};
+    al_get_monitor_info(0, &monitor);
+    const int scale =
+        bench::windowScale(*settings, monitor.x2 - monitor.x1, monitor.y2 - monitor.y1);
 
     al_set_new_display_option(ALLEGRO_VSYNC, 2, ALLEGRO_SUGGEST);
     al_set_new_display_flags(ALLEGRO_OPENGL);
@@ -94,7 +62,7 @@ int main() {
     al_register_event_source(queue, al_get_timer_event_source(timer));
     al_start_timer(timer);
 
-    FrameCounter counter;
+    bench::FrameCounter counter;
     for (;;) {
         ALLEGRO_EVENT event;
         al_wait_for_event(queue, &event);

@@ -1,6 +1,8 @@
 /* Preloaded into a measured program: counts the frames it presents, with the time of the first
  * and the CPU time at the latest, and catches the frames-per-second counter it draws. The
- * program itself is not changed; each wrapper ends in the library call it wraps. */
+ * program itself is not changed; each wrapper calls the library function it wraps. A frame is
+ * presented by Allegro's al_flip_display (the demo and the floor), SDL's SDL_RenderPresent or
+ * SFML's sf::Window::display (the peers): whichever the program calls is counted. */
 #define _GNU_SOURCE
 #include "frame_probe.h"
 
@@ -49,11 +51,8 @@ static void endWrite(void) {
     __atomic_store_n(&probe->version, probe->version + 1, __ATOMIC_RELEASE);
 }
 
-void al_flip_display(void) {
-    static void (*flip)(void);
-    if (!flip)
-        flip = (void (*)(void))dlsym(RTLD_NEXT, "al_flip_display");
-    flip();
+/* Called after a frame has been presented. */
+static void recordFrame(void) {
     if (!probe)
         return;
     const int64_t now = nanoseconds(CLOCK_MONOTONIC);
@@ -65,6 +64,32 @@ void al_flip_display(void) {
     __atomic_store_n(&probe->frames, probe->frames + 1, __ATOMIC_RELAXED);
     __atomic_store_n(&probe->cpuNs, cpu, __ATOMIC_RELAXED);
     endWrite();
+}
+
+void al_flip_display(void) {
+    static void (*flip)(void);
+    if (!flip)
+        flip = (void (*)(void))dlsym(RTLD_NEXT, "al_flip_display");
+    flip();
+    recordFrame();
+}
+
+void SDL_RenderPresent(void* renderer) {
+    static void (*present)(void*);
+    if (!present)
+        present = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    present(renderer);
+    recordFrame();
+}
+
+/* sf::Window::display(), by its C++ symbol: a member function takes the object as its first
+ * argument. (The name is reserved in C; it is the library's own symbol, interposed.) */
+void _ZN2sf6Window7displayEv(void* window) {
+    static void (*display)(void*);
+    if (!display)
+        display = (void (*)(void*))dlsym(RTLD_NEXT, "_ZN2sf6Window7displayEv");
+    display(window);
+    recordFrame();
 }
 
 /* Formats as the library's al_draw_textf does (vsnprintf rules) and draws with al_draw_text,

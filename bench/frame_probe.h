@@ -11,7 +11,7 @@
 
 typedef struct FrameProbe {
     uint64_t version;     /* odd while the probe writes */
-    uint64_t frames;      /* al_flip_display calls that have returned */
+    uint64_t frames;      /* frames presented (calls that have returned) */
     int64_t firstFrameNs; /* CLOCK_MONOTONIC when the first of them returned */
     int64_t lastFrameNs;  /* CLOCK_MONOTONIC when the latest returned */
     int64_t cpuNs;        /* CPU time of the whole process (all threads) when the latest returned */
