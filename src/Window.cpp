@@ -103,13 +103,31 @@ void Window::beginRender() {
 
 void Window::endRender() {
     al_set_target_backbuffer(_windowDisplay);
-    al_clear_to_color(al_map_rgb(0, 0, 0));
-    if (_isFullScreen)
-        al_draw_scaled_bitmap(_windowBuffer, 0, 0, _screenW, _screenH, _viewX, _viewY, _viewW,
-                              _viewH, 0);
-    else
-        al_draw_scaled_bitmap(_windowBuffer, 0, 0, _screenW, _screenH, 0, 0, _screenW * _scaleWin,
-                              _screenH * _scaleWin, 0);
+    const int x = _isFullScreen ? _viewX : 0;
+    const int y = _isFullScreen ? _viewY : 0;
+    const int w = _isFullScreen ? _viewW : _screenW * _scaleWin;
+    const int h = _isFullScreen ? _viewH : _screenH * _scaleWin;
+    // The copy replaces the pixels it covers: over black, the default blender gives the buffer's
+    // colours whatever their alpha, and that is what a plain copy writes, without reading the
+    // display. Only what it leaves uncovered is painted black: the borders in fullscreen, none
+    // in a window of the picture's size.
+    ALLEGRO_STATE blending;
+    al_store_state(&blending, ALLEGRO_STATE_BLENDER);
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
+    const float displayW = static_cast<float>(al_get_display_width(_windowDisplay));
+    const float displayH = static_cast<float>(al_get_display_height(_windowDisplay));
+    const float borders[][4] = {
+        {0, 0, displayW, float(y)},
+        {0, float(y + h), displayW, displayH},
+        {0, float(y), float(x), float(y + h)},
+        {float(x + w), float(y), displayW, float(y + h)},
+    };
+    for (const auto& border : borders)
+        if (border[2] > border[0] && border[3] > border[1])
+            al_draw_filled_rectangle(border[0], border[1], border[2], border[3],
+                                     al_map_rgb(0, 0, 0));
+    al_draw_scaled_bitmap(_windowBuffer, 0, 0, _screenW, _screenH, x, y, w, h, 0);
+    al_restore_state(&blending);
     al_flip_display();
 }
 
