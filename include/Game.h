@@ -9,6 +9,7 @@
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
 
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <string>
@@ -52,10 +53,13 @@ public:
     // The box (its translucent background and its frame), then the curve and the name.
     void render(std::shared_ptr<Window> window);
     void renderBox();
+    // The translucent background alone (without the frame).
+    void renderBackground();
     // The translucent colour of every graph's background.
     static ALLEGRO_COLOR background() { return al_map_rgba(10, 20, 20, 50); }
-    // The curve and the name in `colour`.
-    void renderCurve(std::shared_ptr<Window> window, ALLEGRO_COLOR colour);
+    // The curve and the name in `colour`; of the curve only the segments that start left of
+    // `right`.
+    void renderCurve(std::shared_ptr<Window> window, ALLEGRO_COLOR colour, float right = INFINITY);
     struct Area {
         float left, top, right, bottom;
 

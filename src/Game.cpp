@@ -108,12 +108,16 @@ void Graph::render(std::shared_ptr<Window> window) {
 }
 
 void Graph::renderBox() {
-    al_draw_filled_rectangle(_x, _y, _x + _width, _y + _height, background());
+    renderBackground();
     al_draw_rectangle(_x + 0.5f, _y + 0.5f - 2, _x + 0.5f + _width, _y + 0.5f + _height + 1,
                       al_map_rgba(10, 10, 0, 250), 0);
 }
 
-void Graph::renderCurve(std::shared_ptr<Window> window, ALLEGRO_COLOR colour) {
+void Graph::renderBackground() {
+    al_draw_filled_rectangle(_x, _y, _x + _width, _y + _height, background());
+}
+
+void Graph::renderCurve(std::shared_ptr<Window> window, ALLEGRO_COLOR colour, float right) {
     // The curve is one line list: the hairline segments of one al_draw_line each (which is a
     // two-vertex line list), in the same order, for a fraction of the cost. A flat stretch is
     // one segment: each piece lights its pixels up to where the next one starts, so the long
@@ -124,6 +128,8 @@ void Graph::renderCurve(std::shared_ptr<Window> window, ALLEGRO_COLOR colour) {
     float lastValue = 0;
     int time = 0;
     for (float value : _deqValue) {
+        if (_x + time * _zoomX >= right)
+            break;
         if (time > 0) {
             const float fromY = bottom - lastValue;
             const float toX = _x + (time + 1) * _zoomX;

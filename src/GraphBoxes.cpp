@@ -84,7 +84,8 @@ void GraphBoxes::drawBox(const Box& box, std::vector<Graph>& graphs,
     for (std::size_t i = 0; i < box.graphs.size(); ++i)
         graphs[box.graphs[i]].renderCurve(window, box.colours[i]);
 
-    // The names' area again, from what lies below, as the graphs draw it.
+    // The names' area again, from what lies below, as the graphs draw it (the frames stay
+    // outside it: the names are inside the box).
     Graph::Area names = graphs[box.graphs.front()].nameArea(window->font());
     for (std::size_t graph : box.graphs) {
         const Graph::Area name = graphs[graph].nameArea(window->font());
@@ -99,8 +100,11 @@ void GraphBoxes::drawBox(const Box& box, std::vector<Graph>& graphs,
     const int bottom = std::min(static_cast<int>(std::ceil(names.bottom)), clipY + clipH);
     al_set_clipping_rectangle(left, top, right - left, bottom - top);
     drawReplacing(box.below, box.pictureX, box.pictureY);
-    for (std::size_t graph : box.graphs)
-        graphs[graph].render(window);
+    for (std::size_t i : box.graphs) {
+        Graph& graph = graphs[i];
+        graph.renderBackground();
+        graph.renderCurve(window, graph._color, static_cast<float>(right));
+    }
     al_set_clipping_rectangle(clipX, clipY, clipW, clipH);
 }
 
