@@ -103,30 +103,27 @@ void Window::beginRender() {
 
 void Window::endRender() {
     al_set_target_backbuffer(_windowDisplay);
-    const int x = _isFullScreen ? _viewX : 0;
-    const int y = _isFullScreen ? _viewY : 0;
-    const int w = _isFullScreen ? _viewW : _screenW * _scaleWin;
-    const int h = _isFullScreen ? _viewH : _screenH * _scaleWin;
-    // The copy replaces the pixels it covers: over black, the default blender gives the buffer's
+    // The copy replaces the pixels it covers: over black, the default blender gave the buffer's
     // colours whatever their alpha, and that is what a plain copy writes, without reading the
-    // display. Only what it leaves uncovered is painted black: the borders in fullscreen, none
-    // in a window of the picture's size.
+    // display. In a window of the picture's size it covers everything, so nothing needs clearing;
+    // in fullscreen the display is cleared to black for the borders. It is also cleared on the
+    // first frame after its size changed: a new back buffer drawn over without a clear made the
+    // renderer keep about 10 MB more for good.
+    const int displayW = al_get_display_width(_windowDisplay);
+    const int displayH = al_get_display_height(_windowDisplay);
+    if (_isFullScreen || displayW != _presentedW || displayH != _presentedH)
+        al_clear_to_color(al_map_rgb(0, 0, 0));
+    _presentedW = displayW;
+    _presentedH = displayH;
     ALLEGRO_STATE blending;
     al_store_state(&blending, ALLEGRO_STATE_BLENDER);
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
-    const float displayW = static_cast<float>(al_get_display_width(_windowDisplay));
-    const float displayH = static_cast<float>(al_get_display_height(_windowDisplay));
-    const float borders[][4] = {
-        {0, 0, displayW, float(y)},
-        {0, float(y + h), displayW, displayH},
-        {0, float(y), float(x), float(y + h)},
-        {float(x + w), float(y), displayW, float(y + h)},
-    };
-    for (const auto& border : borders)
-        if (border[2] > border[0] && border[3] > border[1])
-            al_draw_filled_rectangle(border[0], border[1], border[2], border[3],
-                                     al_map_rgb(0, 0, 0));
-    al_draw_scaled_bitmap(_windowBuffer, 0, 0, _screenW, _screenH, x, y, w, h, 0);
+    if (_isFullScreen)
+        al_draw_scaled_bitmap(_windowBuffer, 0, 0, _screenW, _screenH, _viewX, _viewY, _viewW,
+                              _viewH, 0);
+    else
+        al_draw_scaled_bitmap(_windowBuffer, 0, 0, _screenW, _screenH, 0, 0, _screenW * _scaleWin,
+                              _screenH * _scaleWin, 0);
     al_restore_state(&blending);
     al_flip_display();
 }
