@@ -60,6 +60,10 @@ public:
     // The curve and the name in `colour`; of the curve only the segments that start left of
     // `right`.
     void renderCurve(std::shared_ptr<Window> window, ALLEGRO_COLOR colour, float right = INFINITY);
+    // Appends the curve's segments (of those that start left of `right`) to `lines`, a line list.
+    void addCurve(std::vector<ALLEGRO_VERTEX>& lines, ALLEGRO_COLOR colour,
+                  float right = INFINITY) const;
+    void renderName(const ALLEGRO_FONT* font, ALLEGRO_COLOR colour) const;
     struct Area {
         float left, top, right, bottom;
 
@@ -95,13 +99,14 @@ private:
 // frame, pixel for pixel the same. Graphs at the same place and size share a box and are drawn
 // over one another: each translucent background covers the curves and names drawn before it in
 // the box. What does not change from frame to frame (what lies below, the backgrounds and the
-// frames) is kept as one picture per box. Each frame a box is copied from its picture, and its
-// curves are drawn over the copy in the colours that the later backgrounds of the box give them
-// (found by blending those backgrounds over them once). The names' antialiased edges would differ
-// by the rounding of the blend that way: the area of the names is drawn again as the graphs draw
-// it, from what lies below. The graphs are drawn one by one where the pictures cannot stand for
-// them: a box that is not on whole pixels, a translucent curve colour, boxes that overlap, or a
-// curve or a name that leaves the inside of its box (its background less its frame).
+// frames) is kept as one picture per box. Each frame the boxes are copied from their pictures, and
+// all curves are drawn over the copies as one line list, in the colours that the later backgrounds
+// of their box give them (found by blending those backgrounds over them once). The names'
+// antialiased edges would differ by the rounding of the blend that way (by up to 3): the area of a
+// box's names is drawn again as the graphs draw it, from what lies below. The graphs are drawn one
+// by one where the pictures cannot stand for them: a box that is not on whole pixels, a translucent
+// curve colour, boxes that overlap, or a curve or a name that leaves the inside of its box (its
+// background less its frame).
 class GraphBoxes {
 public:
     GraphBoxes() = default;
@@ -146,12 +151,14 @@ private:
     bool group(const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target);
     void makePictures(std::vector<Graph>& graphs, ALLEGRO_BITMAP* target);
     bool curvesInside(const std::vector<Graph>& graphs, const ALLEGRO_FONT* font) const;
-    void drawBox(const Box& box, std::vector<Graph>& graphs,
-                 const std::shared_ptr<Window>& window) const;
+    void drawNames(const Box& box, std::vector<Graph>& graphs,
+                   const std::shared_ptr<Window>& window) const;
     void clear();
 
     Made _made;
     std::vector<Box> _boxes; // empty when the graphs are drawn one by one
+    // The curves' vertices, kept from frame to frame so that drawing allocates nothing.
+    std::vector<ALLEGRO_VERTEX> _curves;
 };
 
 // The demo: two players steer two markers, twelve graphs record their positions and presses.

@@ -118,12 +118,21 @@ void Graph::renderBackground() {
 }
 
 void Graph::renderCurve(std::shared_ptr<Window> window, ALLEGRO_COLOR colour, float right) {
-    // The curve is one line list: the hairline segments of one al_draw_line each (which is a
-    // two-vertex line list), in the same order, for a fraction of the cost. A flat stretch is
+    _curve.clear();
+    addCurve(_curve, colour, right);
+    if (!_curve.empty())
+        al_draw_prim(_curve.data(), nullptr, nullptr, 0, static_cast<int>(_curve.size()),
+                     ALLEGRO_PRIM_LINE_LIST);
+    renderName(window->font(), colour);
+}
+
+void Graph::addCurve(std::vector<ALLEGRO_VERTEX>& lines, ALLEGRO_COLOR colour, float right) const {
+    // The curve is drawn as a line list: the hairline segments of one al_draw_line each (which is
+    // a two-vertex line list), in the same order, for a fraction of the cost. A flat stretch is
     // one segment: each piece lights its pixels up to where the next one starts, so the long
     // segment lights the same ones, and most samples of a graph at rest or of a button repeat
     // the one before.
-    _curve.clear();
+    const std::size_t first = lines.size();
     const float bottom = _y + _height;
     float lastValue = 0;
     int time = 0;
@@ -134,23 +143,23 @@ void Graph::renderCurve(std::shared_ptr<Window> window, ALLEGRO_COLOR colour, fl
             const float fromY = bottom - lastValue;
             const float toX = _x + (time + 1) * _zoomX;
             const float toY = bottom - value;
-            const size_t size = _curve.size();
+            const std::size_t size = lines.size();
             const bool flatBefore =
-                size >= 2 && _curve[size - 2].y == fromY && _curve[size - 1].y == fromY;
+                size >= first + 2 && lines[size - 2].y == fromY && lines[size - 1].y == fromY;
             if (toY == fromY && flatBefore) {
-                _curve.back().x = toX;
+                lines.back().x = toX;
             } else {
-                _curve.push_back({_x + time * _zoomX, fromY, 0, 0, 0, colour});
-                _curve.push_back({toX, toY, 0, 0, 0, colour});
+                lines.push_back({_x + time * _zoomX, fromY, 0, 0, 0, colour});
+                lines.push_back({toX, toY, 0, 0, 0, colour});
             }
         }
         ++time;
         lastValue = value;
     }
-    if (!_curve.empty())
-        al_draw_prim(_curve.data(), nullptr, nullptr, 0, static_cast<int>(_curve.size()),
-                     ALLEGRO_PRIM_LINE_LIST);
-    al_draw_text(window->font(), colour, _x + 2, bottom - newest(), 0, _name);
+}
+
+void Graph::renderName(const ALLEGRO_FONT* font, ALLEGRO_COLOR colour) const {
+    al_draw_text(font, colour, _x + 2, _y + _height - newest(), 0, _name);
 }
 
 Graph::Area Graph::curveArea() const {

@@ -74,18 +74,25 @@ void GraphBoxes::render(std::vector<Graph>& graphs, const std::shared_ptr<Window
             graph.render(window);
         return;
     }
+    // The pictures do not overlap and the curves stay inside their boxes: drawn box after box or
+    // kind after kind, the pixels are the same, and fewer draws cost less.
+    _curves.clear();
+    for (const Box& box : _boxes) {
+        drawReplacing(box.picture, box.pictureX, box.pictureY);
+        for (std::size_t i = 0; i < box.graphs.size(); ++i)
+            graphs[box.graphs[i]].addCurve(_curves, box.colours[i]);
+    }
+    if (!_curves.empty())
+        al_draw_prim(_curves.data(), nullptr, nullptr, 0, static_cast<int>(_curves.size()),
+                     ALLEGRO_PRIM_LINE_LIST);
     for (const Box& box : _boxes)
-        drawBox(box, graphs, window);
+        drawNames(box, graphs, window);
 }
 
-void GraphBoxes::drawBox(const Box& box, std::vector<Graph>& graphs,
-                         const std::shared_ptr<Window>& window) const {
-    drawReplacing(box.picture, box.pictureX, box.pictureY);
-    for (std::size_t i = 0; i < box.graphs.size(); ++i)
-        graphs[box.graphs[i]].renderCurve(window, box.colours[i]);
-
-    // The names' area again, from what lies below, as the graphs draw it (the frames stay
-    // outside it: the names are inside the box).
+// The names' area again, from what lies below, as the graphs draw it (the frames stay outside
+// it: the names are inside the box).
+void GraphBoxes::drawNames(const Box& box, std::vector<Graph>& graphs,
+                           const std::shared_ptr<Window>& window) const {
     Graph::Area names = graphs[box.graphs.front()].nameArea(window->font());
     for (std::size_t graph : box.graphs) {
         const Graph::Area name = graphs[graph].nameArea(window->font());
