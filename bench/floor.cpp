@@ -1,9 +1,10 @@
 // The floor: what any program on the demo's stack burns to show the demo's frames. It starts the
 // library as the demo's window does, creates the same display and back buffer from the same
-// settings file, and per tick of the same 60 Hz timer clears the buffer, scales it onto the
-// display and flips; it draws nothing else. It counts frames per second as the engine does,
-// prints the count as "FPS: n" when a one-second window closes, and ends on Escape. It also
-// prints the OpenGL renderer it got, for the benchmark's record of the machine.
+// settings file, and per tick of the same 60 Hz timer clears the buffer, copies it scaled onto the
+// display (without blending: the copy covers the display) and flips; it draws nothing else. It
+// counts frames per second as the engine does, prints the count as "FPS: n" when a one-second
+// window closes, and ends on Escape. It also prints the OpenGL renderer it got, for the benchmark's
+// record of the machine.
 #include "bench_support.h"
 
 #include <allegro5/allegro.h>
@@ -62,6 +63,8 @@ int main() {
     al_register_event_source(queue, al_get_timer_event_source(timer));
     al_start_timer(timer);
 
+    // The scaled copy covers the display and replaces its pixels, as the demo's does.
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
     bench::FrameCounter counter;
     for (;;) {
         ALLEGRO_EVENT event;
@@ -75,7 +78,6 @@ int main() {
         al_set_target_bitmap(buffer);
         al_clear_to_color(al_map_rgb(25, 70, 80));
         al_set_target_backbuffer(display);
-        al_clear_to_color(al_map_rgb(0, 0, 0));
         al_draw_scaled_bitmap(buffer, 0, 0, width, height, 0, 0, width * scale, height * scale, 0);
         al_flip_display();
     }

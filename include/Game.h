@@ -9,6 +9,7 @@
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
 
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <string>
@@ -49,7 +50,34 @@ public:
     // Stores `value` as a percentage of the height, dropping the oldest sample once the history
     // spans the width.
     void addValue(float value);
+    // The box (its translucent background and its frame), then the curve and the name.
     void render(std::shared_ptr<Window> window);
+    void renderBox();
+    // The translucent background alone (without the frame).
+    void renderBackground();
+    // The translucent colour of every graph's background.
+    static ALLEGRO_COLOR background() { return al_map_rgba(10, 20, 20, 50); }
+    // The curve and the name in `colour`; of the curve only the segments that start left of
+    // `right`.
+    void renderCurve(std::shared_ptr<Window> window, ALLEGRO_COLOR colour, float right = INFINITY);
+    // Appends the curve's segments (of those that start left of `right`) to `lines`, a line list.
+    void addCurve(std::vector<ALLEGRO_VERTEX>& lines, ALLEGRO_COLOR colour,
+                  float right = INFINITY) const;
+    void renderName(const ALLEGRO_FONT* font, ALLEGRO_COLOR colour) const;
+    struct Area {
+        float left, top, right, bottom;
+
+        bool within(const Area& other) const {
+            return left >= other.left && top >= other.top && right <= other.right &&
+                   bottom <= other.bottom;
+        }
+    };
+    // Where the curve's points lie; empty (right < left) without a curve.
+    Area curveArea() const;
+    // Where the name's glyphs are drawn (at a fractional place, they cover the pixels whose
+    // centres they hold: those of the area rounded outwards).
+    Area nameArea(const ALLEGRO_FONT* font) const;
+    float newest() const { return _deqValue.empty() ? 0 : _deqValue.front(); }
     void set(float x, float y, float width, float height);
     void update();
 
@@ -65,6 +93,72 @@ private:
     std::deque<float> _deqValue;
     // The curve's vertices, kept from frame to frame so that drawing allocates nothing.
     std::vector<ALLEGRO_VERTEX> _curve;
+};
+
+// The scene's graphs drawn as each one's render would draw them, in order, for less work per
+// frame, pixel for pixel the same. Graphs at the same place and size share a box and are drawn
+// over one another: each translucent background covers the curves and names drawn before it in
+// the box. What does not change from frame to frame (what lies below, the backgrounds and the
+// frames) is kept as one picture per box. Each frame the boxes are copied from their pictures, and
+// all curves are drawn over the copies as one line list, in the colours that the later backgrounds
+// of their box give them (found by blending those backgrounds over them once). The names'
+// antialiased edges would differ by the rounding of the blend that way (by up to 3): the area of a
+// box's names is drawn again as the graphs draw it, from what lies below. The graphs are drawn one
+// by one where the pictures cannot stand for them: a box that is not on whole pixels, a translucent
+// curve colour, boxes that overlap, or a curve or a name that leaves the inside of its box (its
+// background less its frame).
+class GraphBoxes {
+public:
+    GraphBoxes() = default;
+    ~GraphBoxes();
+    GraphBoxes(const GraphBoxes&) = delete;
+    GraphBoxes& operator=(const GraphBoxes&) = delete;
+
+    // Draws `graphs` into the target bitmap, which holds nothing at their places but the scene's
+    // background and the grid of spacing `gridW` by `gridH`. The pictures are made again when the
+    // grid, the graphs' places, sizes or colours, or the target's size change.
+    void render(std::vector<Graph>& graphs, const std::shared_ptr<Window>& window, int gridW,
+                int gridH);
+
+private:
+    struct Box {
+        int x, y, width, height;            // the background's area
+        std::vector<std::size_t> graphs;    // in drawing order
+        std::vector<ALLEGRO_COLOR> colours; // each graph's colour under the later backgrounds
+        // The area of the background and the frame with a pixel around it: what lies below,
+        // and that with the backgrounds and frames drawn over it.
+        int pictureX, pictureY, pictureW, pictureH;
+        ALLEGRO_BITMAP* below = nullptr;
+        ALLEGRO_BITMAP* picture = nullptr;
+    };
+    // What the pictures were made for.
+    struct Made {
+        int targetW = 0;
+        int targetH = 0;
+        int gridW = 0;
+        int gridH = 0;
+        std::vector<float> graphs; // place, size and colour of each graph
+
+        bool operator!=(const Made& other) const {
+            return targetW != other.targetW || targetH != other.targetH || gridW != other.gridW ||
+                   gridH != other.gridH || graphs != other.graphs;
+        }
+    };
+
+    static Made madeFor(const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target, int gridW,
+                        int gridH);
+    // Groups the graphs into boxes; false where the pictures cannot stand for them.
+    bool group(const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target);
+    void makePictures(std::vector<Graph>& graphs, ALLEGRO_BITMAP* target);
+    bool curvesInside(const std::vector<Graph>& graphs, const ALLEGRO_FONT* font) const;
+    void drawNames(const Box& box, std::vector<Graph>& graphs,
+                   const std::shared_ptr<Window>& window) const;
+    void clear();
+
+    Made _made;
+    std::vector<Box> _boxes; // empty when the graphs are drawn one by one
+    // The curves' vertices, kept from frame to frame so that drawing allocates nothing.
+    std::vector<ALLEGRO_VERTEX> _curves;
 };
 
 // The demo: two players steer two markers, twelve graphs record their positions and presses.
@@ -88,6 +182,7 @@ private:
     PlayerManager _manPlayer;
     std::vector<EntityPlayer> _vecEntityPlayer;
     std::vector<Graph> _vecGraph;
+    GraphBoxes _graphBoxes;
     ALLEGRO_FONT* _mainFont = nullptr;
     ALLEGRO_BITMAP* _mouseCursor = nullptr;
     bool _isFullScreen = false;

@@ -92,6 +92,9 @@ private:
     ALLEGRO_FONT* _font = nullptr;
     // The grid's vertices, kept from frame to frame so that drawing allocates nothing.
     std::vector<ALLEGRO_VERTEX> _gridLines;
+    // The display's size at the latest frame presented.
+    int _presentedW = 0;
+    int _presentedH = 0;
 };
 
 #endif

@@ -4,6 +4,8 @@
 
 #include <allegro5/allegro_primitives.h>
 
+#include <algorithm>
+
 namespace {
 
 const char* const SETTINGS_FILE = "data/config.json";
@@ -101,41 +103,79 @@ void Graph::set(float x, float y, float width, float height) {
 void Graph::update() {}
 
 void Graph::render(std::shared_ptr<Window> window) {
-    al_draw_filled_rectangle(_x, _y, _x + _width, _y + _height, al_map_rgba(10, 20, 20, 50));
+    renderBox();
+    renderCurve(window, _color);
+}
+
+void Graph::renderBox() {
+    renderBackground();
     al_draw_rectangle(_x + 0.5f, _y + 0.5f - 2, _x + 0.5f + _width, _y + 0.5f + _height + 1,
                       al_map_rgba(10, 10, 0, 250), 0);
-    // The curve is one line list: the hairline segments of one al_draw_line each (which is a
-    // two-vertex line list), in the same order, for a fraction of the cost. A flat stretch is
+}
+
+void Graph::renderBackground() {
+    al_draw_filled_rectangle(_x, _y, _x + _width, _y + _height, background());
+}
+
+void Graph::renderCurve(std::shared_ptr<Window> window, ALLEGRO_COLOR colour, float right) {
+    _curve.clear();
+    addCurve(_curve, colour, right);
+    if (!_curve.empty())
+        al_draw_prim(_curve.data(), nullptr, nullptr, 0, static_cast<int>(_curve.size()),
+                     ALLEGRO_PRIM_LINE_LIST);
+    renderName(window->font(), colour);
+}
+
+void Graph::addCurve(std::vector<ALLEGRO_VERTEX>& lines, ALLEGRO_COLOR colour, float right) const {
+    // The curve is drawn as a line list: the hairline segments of one al_draw_line each (which is
+    // a two-vertex line list), in the same order, for a fraction of the cost. A flat stretch is
     // one segment: each piece lights its pixels up to where the next one starts, so the long
     // segment lights the same ones, and most samples of a graph at rest or of a button repeat
     // the one before.
-    _curve.clear();
+    const std::size_t first = lines.size();
     const float bottom = _y + _height;
     float lastValue = 0;
     int time = 0;
     for (float value : _deqValue) {
+        if (_x + time * _zoomX >= right)
+            break;
         if (time > 0) {
             const float fromY = bottom - lastValue;
             const float toX = _x + (time + 1) * _zoomX;
             const float toY = bottom - value;
-            const size_t size = _curve.size();
+            const std::size_t size = lines.size();
             const bool flatBefore =
-                size >= 2 && _curve[size - 2].y == fromY && _curve[size - 1].y == fromY;
+                size >= first + 2 && lines[size - 2].y == fromY && lines[size - 1].y == fromY;
             if (toY == fromY && flatBefore) {
-                _curve.back().x = toX;
+                lines.back().x = toX;
             } else {
-                _curve.push_back({_x + time * _zoomX, fromY, 0, 0, 0, _color});
-                _curve.push_back({toX, toY, 0, 0, 0, _color});
+                lines.push_back({_x + time * _zoomX, fromY, 0, 0, 0, colour});
+                lines.push_back({toX, toY, 0, 0, 0, colour});
             }
         }
         ++time;
         lastValue = value;
     }
-    if (!_curve.empty())
-        al_draw_prim(_curve.data(), nullptr, nullptr, 0, static_cast<int>(_curve.size()),
-                     ALLEGRO_PRIM_LINE_LIST);
-    const float newest = _deqValue.empty() ? 0 : _deqValue.front();
-    al_draw_text(window->font(), _color, _x + 2, bottom - newest, 0, _name);
+}
+
+void Graph::renderName(const ALLEGRO_FONT* font, ALLEGRO_COLOR colour) const {
+    al_draw_text(font, colour, _x + 2, _y + _height - newest(), 0, _name);
+}
+
+Graph::Area Graph::curveArea() const {
+    if (_deqValue.size() < 2)
+        return {1, 0, 0, 0};
+    const auto [lowest, highest] = std::minmax_element(_deqValue.begin(), _deqValue.end());
+    const float bottom = _y + _height;
+    return {_x + _zoomX, bottom - *highest, _x + _deqValue.size() * _zoomX, bottom - *lowest};
+}
+
+Graph::Area Graph::nameArea(const ALLEGRO_FONT* font) const {
+    int x, y, w, h;
+    al_get_text_dimensions(font, _name, &x, &y, &w, &h);
+    const float left = _x + 2 + x;
+    const float top = _y + _height - newest() + y;
+    return {left, top, left + w, top + h};
 }
 
 int Game::loadSettings() {
@@ -295,10 +335,10 @@ void Game::moveMarker(unsigned int i) {
 void Game::render() {
     _window->beginRender();
     al_clear_to_color(al_map_rgb(25, 70, 80));
-    _window->drawGrid(_config.at("gridW").get<int>(), _config.at("gridH").get<int>(),
-                      al_map_rgba(30, 40, 50, 50));
-    for (Graph& graph : _vecGraph)
-        graph.render(_window);
+    const int gridW = _config.at("gridW").get<int>();
+    const int gridH = _config.at("gridH").get<int>();
+    _window->drawGrid(gridW, gridH, al_map_rgba(30, 40, 50, 50));
+    _graphBoxes.render(_vecGraph, _window, gridW, gridH);
 
     float prevX = _vecEntityPlayer[0]._x;
     float prevY = _vecEntityPlayer[0]._y;

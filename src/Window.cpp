@@ -103,13 +103,28 @@ void Window::beginRender() {
 
 void Window::endRender() {
     al_set_target_backbuffer(_windowDisplay);
-    al_clear_to_color(al_map_rgb(0, 0, 0));
+    // The copy replaces the pixels it covers: over black, the default blender gave the buffer's
+    // colours whatever their alpha, and that is what a plain copy writes, without reading the
+    // display. In a window of the picture's size it covers everything, so nothing needs clearing;
+    // in fullscreen the display is cleared to black for the borders. It is also cleared on the
+    // first frame after its size changed: a new back buffer drawn over without a clear made the
+    // renderer keep about 10 MB more for good.
+    const int displayW = al_get_display_width(_windowDisplay);
+    const int displayH = al_get_display_height(_windowDisplay);
+    if (_isFullScreen || displayW != _presentedW || displayH != _presentedH)
+        al_clear_to_color(al_map_rgb(0, 0, 0));
+    _presentedW = displayW;
+    _presentedH = displayH;
+    ALLEGRO_STATE blending;
+    al_store_state(&blending, ALLEGRO_STATE_BLENDER);
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
     if (_isFullScreen)
         al_draw_scaled_bitmap(_windowBuffer, 0, 0, _screenW, _screenH, _viewX, _viewY, _viewW,
                               _viewH, 0);
     else
         al_draw_scaled_bitmap(_windowBuffer, 0, 0, _screenW, _screenH, 0, 0, _screenW * _scaleWin,
                               _screenH * _scaleWin, 0);
+    al_restore_state(&blending);
     al_flip_display();
 }
 

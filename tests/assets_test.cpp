@@ -2,7 +2,7 @@
 // that is missing or cannot be loaded ends the run with one clear line naming the file, the
 // engine's two error lines and exit status 1.
 #include "Program.h"
-#include "XServer.h"
+#include "XvfbSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +42,8 @@ const AssetCase assetCases[] = {
     {"CursorIsATrueTypeFont", cursorFile, Content::OtherFileType, cursorLine},
 };
 
-class AssetTest : public ::testing::TestWithParam<AssetCase> {
+class AssetTest : public XvfbSuite<::testing::TestWithParam<AssetCase>> {
 protected:
-    static void SetUpTestSuite() { server = XServer::startXvfb(); }
-    static void TearDownTestSuite() { server.reset(); }
-
-    static inline std::unique_ptr<XServer> server;
     Sandbox sandbox;
 };
 

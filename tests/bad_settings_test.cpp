@@ -6,7 +6,7 @@
 #include "Program.h"
 #include "Wait.h"
 #include "XClient.h"
-#include "XServer.h"
+#include "XvfbSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -185,11 +185,8 @@ bool printable(const std::string& text) {
     return true;
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public XvfbSuite<> {
 protected:
-    static void SetUpTestSuite() { server = XServer::startXvfb(); }
-    static void TearDownTestSuite() { server.reset(); }
-
     // The program ran into `problem` with its settings and said so in one readable line,
     // followed by the engine's error lines, and ended with status 1 (no crash, no hang).
     static void expectRefused(Program& program, const std::string& problem) {
@@ -220,7 +217,6 @@ protected:
 
     Program run() { return Program(sandbox, server->environment()); }
 
-    static inline std::unique_ptr<XServer> server;
     Sandbox sandbox;
 };
 

@@ -4,6 +4,7 @@
 // dragged far outside the window leaves the cursor on the buffer's edge.
 #include "Demo.h"
 #include "Wait.h"
+#include "XvfbSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -76,13 +77,7 @@ bool cursorTipAt(XClient& client, int x, int y) {
     return corner.at(0, 0) == black && corner.at(1, 2) == white;
 }
 
-class ScreenTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { server = XServer::startXvfb(1920, 1080); }
-    static void TearDownTestSuite() { server.reset(); }
-
-    static inline std::unique_ptr<XServer> server;
-};
+class ScreenTest : public XvfbSuite<> {};
 
 // 4000x3000 does not fit 1920x1080 even once: the framed window is the buffer's size, centred,
 // and the fullscreen window shows the buffer's middle at factor 1. Either way a buffer pixel is

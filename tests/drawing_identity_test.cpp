@@ -4,6 +4,8 @@
 // compare every pixel. The one-call-per- segment drawing lives on here only, as the reference.
 #include "Game.h"
 #include "Misc.h"
+#include "Wait.h"
+#include "XClient.h"
 #include "in_process_window.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +18,11 @@
 #include <deque>
 #include <functional>
 #include <random>
+#include <sstream>
+#include <unistd.h>
 #include <vector>
 
+using namespace std::chrono_literals;
 using namespace zarvo::test;
 
 namespace {
@@ -149,13 +154,8 @@ protected:
 
     void SetUp() override { ASSERT_EQ(started->startUp, "") << "the window did not start"; }
 
-    // `draw` done on a buffer-sized video bitmap, as the program's back buffer is, over the
-    // scene's background; the pixels read back row by row.
-    static std::vector<std::uint32_t> render(const std::function<void()>& draw) {
-        ALLEGRO_BITMAP* bitmap = al_create_bitmap(BUFFER_W, BUFFER_H);
-        al_set_target_bitmap(bitmap);
-        al_clear_to_color(al_map_rgb(25, 70, 80));
-        draw();
+    // The pixels of a buffer-sized bitmap, row by row, each one 0xAABBGGRR.
+    static std::vector<std::uint32_t> pixelsOf(ALLEGRO_BITMAP* bitmap) {
         std::vector<std::uint32_t> pixels(BUFFER_W * BUFFER_H);
         const ALLEGRO_LOCKED_REGION* region =
             al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
@@ -164,28 +164,46 @@ protected:
                         static_cast<const char*>(region->data) + y * region->pitch,
                         BUFFER_W * sizeof(std::uint32_t));
         al_unlock_bitmap(bitmap);
+        return pixels;
+    }
+
+    // `draw` done on a buffer-sized video bitmap, as the program's back buffer is, over the
+    // scene's background; the pixels read back row by row.
+    static std::vector<std::uint32_t> render(const std::function<void()>& draw) {
+        ALLEGRO_BITMAP* bitmap = al_create_bitmap(BUFFER_W, BUFFER_H);
+        al_set_target_bitmap(bitmap);
+        al_clear_to_color(al_map_rgb(25, 70, 80));
+        draw();
+        const std::vector<std::uint32_t> pixels = pixelsOf(bitmap);
         al_destroy_bitmap(bitmap);
         return pixels;
     }
 
-    // Every pixel the same; and the reference must have drawn something, or the comparison
-    // proves nothing.
+    // Every pixel the same, or no channel of any pixel more than `tolerance` apart; and the
+    // reference must have drawn something, or the comparison proves nothing.
     static void expectSamePixels(const std::function<void()>& drawn,
-                                 const std::function<void()>& reference) {
+                                 const std::function<void()>& reference, int tolerance = 0) {
         const std::vector<std::uint32_t> actual = render(drawn);
         const std::vector<std::uint32_t> expected = render(reference);
         ASSERT_NE(expected, render([] {})) << "the reference drew nothing";
-        int differences = 0;
-        int first = -1;
-        for (int i = 0; i < BUFFER_W * BUFFER_H; ++i)
-            if (actual[i] != expected[i]) {
-                ++differences;
-                if (first < 0)
-                    first = i;
+        int differences = 0, largest = 0, worst = 0;
+        for (int i = 0; i < BUFFER_W * BUFFER_H; ++i) {
+            if (actual[i] == expected[i])
+                continue;
+            ++differences;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int difference = std::abs(static_cast<int>(actual[i] >> shift & 255) -
+                                                static_cast<int>(expected[i] >> shift & 255));
+                if (difference > largest) {
+                    largest = difference;
+                    worst = i;
+                }
             }
-        EXPECT_EQ(differences, 0) << "first at (" << first % BUFFER_W << ", " << first / BUFFER_W
-                                  << "): " << std::hex << actual[first] << " instead of "
-                                  << expected[first];
+        }
+        EXPECT_LE(largest, tolerance)
+            << differences << " pixels differ, the most at (" << worst % BUFFER_W << ", "
+            << worst / BUFFER_W << "): " << std::hex << actual[worst] << " instead of "
+            << expected[worst];
     }
 
     static inline std::unique_ptr<InProcessWindow> started;
@@ -257,48 +275,220 @@ const GridCase gridCases[] = {
 INSTANTIATE_TEST_SUITE_P(Grids, GridIdentityTest, ::testing::ValuesIn(gridCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The demo's grid and twelve graphs, laid out and fed as in the game, over one another in the
-// scene's order: each graph's translucent background covers the curves drawn before it.
-TEST_F(DrawingIdentityTest, SceneGraphsAndGridMatchTheOneCallPerLineDrawing) {
+// The demo's twelve graphs, laid out as in the game; position graph i is fed `positions(i)`,
+// direction graph i `presses(i)`.
+std::vector<GraphCase> sceneGraphs(
+    const std::function<std::vector<float>(int)>& positions,
+    const std::function<std::vector<float>(int)>& presses = [](int i) {
+        return directionPresses(700, 15 + i);
+    }) {
     const struct {
         const char* name;
         float y;
-        float zoomX;
         Rgba color;
-        std::vector<float> fed;
     } layout[] = {
-        {"GamePad X", 250, 2, joyColour, wanderingPosition(700, BUFFER_H, 11)},
-        {"GamePad Y", 250, 2, joyColour, wanderingPosition(700, BUFFER_W, 12)},
-        {"Keyboard X", 250, 2, keyColour, wanderingPosition(700, BUFFER_H, 13)},
-        {"Keyboard Y", 250, 2, keyColour, wanderingPosition(700, BUFFER_W, 14)},
-        {"G UP", 10, 1, joyColour, directionPresses(700, 15)},
-        {"K UP", 130, 1, keyColour, directionPresses(700, 16)},
-        {"G DOWN", 10, 1, joyColour, directionPresses(700, 17)},
-        {"K DOWN", 130, 1, keyColour, directionPresses(700, 18)},
-        {"G LEFT", 10, 1, joyColour, directionPresses(700, 19)},
-        {"K LEFT", 130, 1, keyColour, directionPresses(700, 20)},
-        {"G RIGHT", 10, 1, joyColour, directionPresses(700, 21)},
-        {"K RIGHT", 130, 1, keyColour, directionPresses(700, 22)},
+        {"GamePad X", 250, joyColour},  {"GamePad Y", 250, joyColour},
+        {"Keyboard X", 250, keyColour}, {"Keyboard Y", 250, keyColour},
+        {"G UP", 10, joyColour},        {"K UP", 130, keyColour},
+        {"G DOWN", 10, joyColour},      {"K DOWN", 130, keyColour},
+        {"G LEFT", 10, joyColour},      {"K LEFT", 130, keyColour},
+        {"G RIGHT", 10, joyColour},     {"K RIGHT", 130, keyColour},
     };
     std::vector<GraphCase> graphs;
-    for (const auto& graph : layout)
-        graphs.push_back({graph.name, 10, graph.y, 480, 100, graph.zoomX, graph.color, graph.fed});
+    for (int i = 0; i < 12; ++i)
+        graphs.push_back({layout[i].name, 10, layout[i].y, 480, 100, i < 4 ? 2.0f : 1.0f,
+                          layout[i].color, i < 4 ? positions(i) : presses(i - 4)});
+    return graphs;
+}
+
+// Markers wandering near the centre, as in play.
+std::vector<GraphCase> sceneInPlay() {
+    return sceneGraphs(
+        [](int i) { return wanderingPosition(700, i % 2 ? BUFFER_W : BUFFER_H, 11 + i); });
+}
+
+// A value moving one step per sample through `stops`, `samples` samples from one to the next.
+std::vector<float> sweep(const std::vector<float>& stops, int samples) {
+    std::vector<float> fed;
+    for (std::size_t leg = 0; leg + 1 < stops.size(); ++leg)
+        for (int i = 0; i < samples; ++i)
+            fed.push_back(stops[leg] + (stops[leg + 1] - stops[leg]) * i / samples);
+    fed.push_back(stops.back());
+    return fed;
+}
+
+const Rgba gridColour{30, 40, 50, 50};
+
+std::vector<Graph> engineGraphs(const std::vector<GraphCase>& graphs) {
     std::vector<Graph> drawn;
     for (const GraphCase& graph : graphs)
         drawn.push_back(engineGraph(graph));
-    const ALLEGRO_COLOR gridColour = al_map_rgba(30, 40, 50, 50);
+    return drawn;
+}
 
+// The grid and the graphs over one another in the scene's order, the reference way: one call per
+// line, each graph's translucent background covering the curves and names drawn before it.
+void referenceScene(const std::vector<GraphCase>& graphs, int gridW, int gridH,
+                    ALLEGRO_FONT* font) {
+    referenceGrid(gridW, gridH, gridColour.colour());
+    for (const GraphCase& graph : graphs)
+        referenceGraph(graph, font);
+}
+
+// The scene's graphs drawn together (GraphBoxes) over the grid, against the reference. A frame may
+// come first into the same buffer, with the same boxes fed other samples and a grid of its own, so
+// that the pictures of the boxes are kept from it or made again.
+struct SceneCase {
+    const char* name;
+    std::vector<GraphCase> graphs;
+    int gridW;
+    int gridH;
+    int earlierGridW; // 0: no frame before
+    int earlierGridH;
+};
+
+class SceneIdentityTest : public DrawingIdentityTest,
+                          public ::testing::WithParamInterface<SceneCase> {};
+
+// Where the boxes' pictures stand in for the backgrounds, the curves and names differ from the
+// reference by the rounding of the blend only: at most 1 in any channel; elsewhere not at all.
+TEST_P(SceneIdentityTest, GraphsDrawnTogetherMatchTheOneCallPerLineDrawing) {
+    const SceneCase& scene = GetParam();
+    std::vector<Graph> drawn = engineGraphs(scene.graphs);
+    std::vector<GraphCase> earlierCases = scene.graphs;
+    for (GraphCase& graph : earlierCases)
+        graph.fed.resize(graph.fed.size() / 2);
+    std::vector<Graph> earlier = engineGraphs(earlierCases);
+    GraphBoxes boxes;
     expectSamePixels(
         [&] {
-            window->drawGrid(16, 16, gridColour);
-            for (Graph& graph : drawn)
-                graph.render(window);
+            if (scene.earlierGridW > 0) {
+                window->drawGrid(scene.earlierGridW, scene.earlierGridH, gridColour.colour());
+                boxes.render(earlier, window, scene.earlierGridW, scene.earlierGridH);
+                al_clear_to_color(al_map_rgb(25, 70, 80));
+            }
+            window->drawGrid(scene.gridW, scene.gridH, gridColour.colour());
+            boxes.render(drawn, window, scene.gridW, scene.gridH);
         },
-        [&] {
-            referenceGrid(16, 16, gridColour);
-            for (const GraphCase& graph : graphs)
-                referenceGraph(graph, window->font());
-        });
+        [&] { referenceScene(scene.graphs, scene.gridW, scene.gridH, window->font()); });
 }
+
+std::vector<SceneCase> sceneCases() {
+    const auto flat = [](float value) {
+        return [value](int) { return std::vector<float>(700, value); };
+    };
+    std::vector<GraphCase> translucent = sceneInPlay();
+    translucent[6].color = translucentColour;
+    return {
+        {"InPlay", sceneInPlay(), 16, 16, 0, 0},
+        {"PicturesKeptFromAnEarlierFrame", sceneInPlay(), 16, 16, 16, 16},
+        {"PicturesMadeAgainForAnotherGrid", sceneInPlay(), 16, 16, 8, 4},
+        {"AtRest", sceneGraphs(flat(50), flat(20)), 16, 16, 0, 0},
+        // The curves reach the rows just inside the backgrounds, under the frames.
+        {"CurvesAtTheInsideEdges", sceneGraphs([](int i) {
+             return sweep({50, 1, 99, 1, 99, 50}, 20 + 10 * i);
+         }),
+         16, 16, 0, 0},
+        // Markers at the buffer's edges: curves on the edges of the backgrounds, where the
+        // frames run, and names that leave the boxes.
+        {"CurvesOnTheTopEdges", sceneGraphs([](int i) {
+             return sweep({50, 100, 100, 50}, 30 + i);
+         }),
+         16, 16, 0, 0},
+        {"CurvesOnTheBottomEdges", sceneGraphs([](int i) {
+             return sweep({50, 0, 0, 50}, 30 + i);
+         }),
+         16, 16, 0, 0},
+        {"CurvesBeyondTheBoxes", sceneGraphs([](int i) {
+             std::vector<float> fed = jumps(300, 30 + i);
+             fed.push_back(50);
+             return fed;
+         }),
+         16, 16, 0, 0},
+        {"NamesCrossingTheBottom", sceneGraphs(flat(3)), 16, 16, 0, 0},
+        {"ATranslucentCurve", translucent, 16, 16, 0, 0},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneIdentityTest, ::testing::ValuesIn(sceneCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Presentation: the buffer shown on the display ----
+
+struct PresentationCase {
+    const char* name;
+    bool fullScreen;
+    int scale;
+};
+
+class PresentationTest : public DrawingIdentityTest,
+                         public ::testing::WithParamInterface<PresentationCase> {
+protected:
+    void TearDown() override { window->setWindow(window->display(), 0, false, 1); }
+};
+
+// The frame shown is the buffer enlarged by the mode's factor, each buffer pixel a square of
+// display pixels (nearest filtering), at the top-left corner of the window or centred in
+// fullscreen, with black around it; whatever the display held before (magenta in both of its
+// buffers) does not show, and the picture is not shifted by a pixel.
+TEST_P(PresentationTest, ShowsTheBufferScaledOnBlack) {
+    const PresentationCase& mode = GetParam();
+    window->setWindow(window->display(), 0, mode.fullScreen, mode.scale);
+    std::vector<Graph> graphs = engineGraphs(sceneInPlay());
+    window->beginRender();
+    al_clear_to_color(al_map_rgb(25, 70, 80));
+    window->drawGrid(16, 16, gridColour.colour());
+    for (Graph& graph : graphs)
+        graph.render(window);
+    const std::vector<std::uint32_t> buffer = pixelsOf(window->buffer());
+    al_set_target_backbuffer(window->display());
+    for (int i = 0; i < 2; ++i) {
+        al_clear_to_color(al_map_rgb(255, 0, 255));
+        al_flip_display();
+    }
+    window->endRender();
+
+    const int factor = mode.fullScreen ? window->scaleFull() : window->scaleWin();
+    ASSERT_EQ(factor, mode.scale);
+    const int left = mode.fullScreen ? window->viewX() : 0;
+    const int top = mode.fullScreen ? window->viewY() : 0;
+    const auto expected = [&](int x, int y) {
+        const int column = (x - left) / factor, row = (y - top) / factor;
+        if (x < left || y < top || column >= BUFFER_W || row >= BUFFER_H)
+            return Rgb{0, 0, 0};
+        const std::uint32_t pixel = buffer[row * BUFFER_W + column];
+        return Rgb{static_cast<std::uint8_t>(pixel), static_cast<std::uint8_t>(pixel >> 8),
+                   static_cast<std::uint8_t>(pixel >> 16)};
+    };
+    XClient client(std::getenv("DISPLAY"));
+    const WindowId shown = client.waitForWindow(getpid());
+    int wrong = 0;
+    std::ostringstream first;
+    waitUntil(
+        [&] {
+            const Image image = client.readPixels(shown);
+            wrong = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.at(x, y) != expected(x, y) && wrong++ == 0)
+                        first.str("(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                                  ::testing::PrintToString(image.at(x, y)) + ", expected " +
+                                  ::testing::PrintToString(expected(x, y)));
+            return wrong == 0 && image.width() > 0;
+        },
+        5s, 100ms);
+    EXPECT_EQ(wrong, 0) << "first at " << first.str();
+}
+
+// The server is 1280x720 and the buffer 640x360: a window at factor 1, fullscreen at factor 1
+// with borders of 320 and 180 pixels, fullscreen at factor 2 without borders.
+const PresentationCase presentationCases[] = {
+    {"Windowed", false, 1},
+    {"FullScreenWithBorders", true, 1},
+    {"FullScreenFilled", true, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, PresentationTest, ::testing::ValuesIn(presentationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "Program.h"
 #include "Wait.h"
 #include "XClient.h"
-#include "XServer.h"
+#include "XvfbSuite.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -30,11 +30,8 @@ bool isFpsReport(const std::string& line) {
     return line.rfind(FPS_REPORT, 0) == 0;
 }
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public XvfbSuite<> {
 protected:
-    static void SetUpTestSuite() { server = XServer::startXvfb(); }
-    static void TearDownTestSuite() { server.reset(); }
-
     Program startGame(const std::string& behaviour) {
         return Program(sandbox, server->environment(), LIFECYCLE_GAME, {behaviour});
     }
@@ -50,7 +47,6 @@ protected:
         client.keyUp(XK_Escape);
     }
 
-    static inline std::unique_ptr<XServer> server;
     Sandbox sandbox;
 };
 

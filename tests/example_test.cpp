@@ -4,7 +4,7 @@
 #include "Program.h"
 #include "Wait.h"
 #include "XClient.h"
-#include "XServer.h"
+#include "XvfbSuite.h"
 #include "pixel_bounds.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +34,8 @@ void PrintTo(const Build& build, std::ostream* out) {
 const Rgb leftPaddle{0, 200, 255};
 const Rgb rightPaddle{255, 200, 0};
 
-class ExampleTest : public ::testing::TestWithParam<Build> {
+class ExampleTest : public XvfbSuite<::testing::TestWithParam<Build>> {
 protected:
-    static void SetUpTestSuite() { server = XServer::startXvfb(); }
-    static void TearDownTestSuite() { server.reset(); }
-
     // The top edge of a paddle in the window's picture.
     int paddleTop(Rgb colour) {
         const Image picture = client.readPixels(window);
@@ -58,7 +55,6 @@ protected:
         client.keyUp(key);
     }
 
-    static inline std::unique_ptr<XServer> server;
     Sandbox sandbox;
     XClient client{server->display()};
     WindowId window = 0;

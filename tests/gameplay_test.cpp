@@ -6,6 +6,7 @@
 #include "Trace.h"
 #include "VirtualPad.h"
 #include "Wait.h"
+#include "XvfbSuite.h"
 
 #include <gtest/gtest.h>
 #include <linux/input.h>
@@ -355,12 +356,8 @@ void expectOncePerPress(Demo& demo, KeySymbol key, const Geometry& place) {
         << ::testing::PrintToString(seen);
 }
 
-class WindowKeyTest : public ::testing::Test {
+class WindowKeyTest : public XvfbSuite<> {
 protected:
-    static void SetUpTestSuite() { server = XServer::startXvfb(); }
-    static void TearDownTestSuite() { server.reset(); }
-
-    static inline std::unique_ptr<XServer> server;
     Demo demo{*server, demoConfig(smallW, smallH)};
 };
 

@@ -3,7 +3,7 @@
 // so that the audio start-up does not end the demo before it begins.
 #include "Program.h"
 #include "XClient.h"
-#include "XServer.h"
+#include "XvfbSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +47,8 @@ void PrintTo(const SoundCase& sound, std::ostream* out) {
     *out << sound.name;
 }
 
-class RunScriptTest : public ::testing::TestWithParam<SoundCase> {
+class RunScriptTest : public XvfbSuite<::testing::TestWithParam<SoundCase>> {
 protected:
-    static void SetUpTestSuite() { server = XServer::startXvfb(); }
-    static void TearDownTestSuite() { server.reset(); }
-
-    static inline std::unique_ptr<XServer> server;
     Sandbox sandbox;
     TempDirectory runtime{"zarvo-runtime"}; // no sound server's socket in it
 };

@@ -5,7 +5,7 @@
 #include "VirtualPad.h"
 #include "Wait.h"
 #include "XClient.h"
-#include "XServer.h"
+#include "XvfbSuite.h"
 #include "pixel_bounds.h"
 
 #include <gtest/gtest.h>
@@ -128,12 +128,8 @@ TEST(UnreadableSettingsTest, ADirectoryInPlaceOfTheFileEndsTheStartTheSameWay) {
 }
 
 // The runs below show a window: one Xvfb server serves the whole suite.
-class OnXServerTest : public ::testing::Test {
+class OnXServerTest : public XvfbSuite<> {
 protected:
-    static void SetUpTestSuite() { server = XServer::startXvfb(); }
-    static void TearDownTestSuite() { server.reset(); }
-
-    static inline std::unique_ptr<XServer> server;
     Sandbox sandbox;
 };
 
