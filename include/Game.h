@@ -145,8 +145,9 @@ private:
         }
     };
 
-    static Made madeFor(const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target, int gridW,
-                        int gridH);
+    // Describes what the pictures are to be made for into `made`, reusing its storage.
+    static void describe(Made& made, const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target,
+                         int gridW, int gridH);
     // Groups the graphs into boxes; false where the pictures cannot stand for them.
     bool group(const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target);
     void makePictures(std::vector<Graph>& graphs, ALLEGRO_BITMAP* target);
@@ -156,6 +157,7 @@ private:
     void clear();
 
     Made _made;
+    Made _now;               // this frame's, kept so that the check each frame allocates nothing
     std::vector<Box> _boxes; // empty when the graphs are drawn one by one
     // The curves' vertices, kept from frame to frame so that drawing allocates nothing.
     std::vector<ALLEGRO_VERTEX> _curves;

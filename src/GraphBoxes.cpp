@@ -46,24 +46,27 @@ void GraphBoxes::clear() {
     _boxes.clear();
 }
 
-GraphBoxes::Made GraphBoxes::madeFor(const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target,
-                                     int gridW, int gridH) {
-    Made made{al_get_bitmap_width(target), al_get_bitmap_height(target), gridW, gridH, {}};
+void GraphBoxes::describe(Made& made, const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target,
+                          int gridW, int gridH) {
+    made.targetW = al_get_bitmap_width(target);
+    made.targetH = al_get_bitmap_height(target);
+    made.gridW = gridW;
+    made.gridH = gridH;
+    made.graphs.clear();
     for (const Graph& graph : graphs) {
         const ALLEGRO_COLOR& c = graph._color;
         made.graphs.insert(made.graphs.end(),
                            {graph._x, graph._y, graph._width, graph._height, c.r, c.g, c.b, c.a});
     }
-    return made;
 }
 
 void GraphBoxes::render(std::vector<Graph>& graphs, const std::shared_ptr<Window>& window,
                         int gridW, int gridH) {
     ALLEGRO_BITMAP* target = al_get_target_bitmap();
-    Made now = madeFor(graphs, target, gridW, gridH);
-    if (now != _made) {
+    describe(_now, graphs, target, gridW, gridH);
+    if (_now != _made) {
         clear();
-        _made = std::move(now);
+        _made = _now;
         if (group(graphs, target))
             makePictures(graphs, target);
         else
