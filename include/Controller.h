@@ -79,6 +79,28 @@ private:
     std::array<std::shared_ptr<Button>, MAX_BUTTONS> _arrayButton;
 };
 
+// The keys pressed between two frames, taken from the library's keyboard events, so that a
+// press shorter than a frame is seen, and seen once. The events come into a queue of its own:
+// the engine's frame queue keeps the timer's ticks only.
+class Presses {
+public:
+    Presses() = default;
+    ~Presses();
+    Presses(const Presses&) = delete;
+    Presses& operator=(const Presses&) = delete;
+
+    // Starts recording, once the library's keyboard is installed; later calls do nothing.
+    void start();
+    // Closes a frame: from now on key() reports the presses made between the previous call and
+    // this one.
+    void next();
+    bool key(int keyCode) const;
+
+private:
+    ALLEGRO_EVENT_QUEUE* _queue = nullptr;
+    std::vector<int> _keys;
+};
+
 // Interactive assignment: the first key code down, or 0.
 int scanKey();
 

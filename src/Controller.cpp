@@ -1,7 +1,8 @@
 #include "Controller.h"
 
-#include "Misc.h"
+#include "EngineLog.h"
 
+#include <algorithm>
 #include <cmath>
 
 const std::vector<std::string> SNESButtonDico = {
@@ -41,11 +42,11 @@ Button::Button(int id, int idKey, int idJoy, int idStick, int idAxis, float idDi
 Controller::Controller() {
     for (int i = PAD_START; i <= PAD_R; ++i)
         _arrayButton[i] = std::make_shared<Button>(i, 0, 0, 0, 0, 0.0f, -1);
-    log(0, "+++ Controller \n ");
+    engineLog(0, "+++ Controller \n ");
 }
 
 Controller::~Controller() {
-    log(0, "--- Controller \n ");
+    engineLog(0, "--- Controller \n ");
     for (int i = MAX_BUTTONS - 1; i >= 0; --i)
         _arrayButton[i].reset();
 }
@@ -130,6 +131,30 @@ void Controller::pollJoystick() {
     followJoystickChanges();
     for (int i = 0; i < al_get_num_joysticks() && i < MAX_JOYSTICK; ++i)
         al_get_joystick_state(al_get_joystick(i), &_joyState);
+}
+
+Presses::~Presses() {
+    if (_queue)
+        al_destroy_event_queue(_queue);
+}
+
+void Presses::start() {
+    if (_queue)
+        return;
+    _queue = al_create_event_queue();
+    al_register_event_source(_queue, al_get_keyboard_event_source());
+}
+
+void Presses::next() {
+    _keys.clear();
+    ALLEGRO_EVENT event;
+    while (_queue && al_get_next_event(_queue, &event))
+        if (event.type == ALLEGRO_EVENT_KEY_DOWN)
+            _keys.push_back(event.keyboard.keycode);
+}
+
+bool Presses::key(int keyCode) const {
+    return std::find(_keys.begin(), _keys.end(), keyCode) != _keys.end();
 }
 
 int scanKey() {

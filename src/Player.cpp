@@ -1,9 +1,9 @@
 #include "Player.h"
 
-#include "Misc.h"
+#include "EngineLog.h"
 
 Player::Player(std::string name) : _name(std::move(name)) {
-    log(0, "+++ Player " + _name + " \n");
+    engineLog(0, "+++ Player " + _name + " \n");
     _life = 100;
     _force = 32;
     _power = 8;
@@ -11,16 +11,16 @@ Player::Player(std::string name) : _name(std::move(name)) {
 }
 
 Player::~Player() {
-    log(0, "--- Player \n");
+    engineLog(0, "--- Player \n");
     delete _controller;
 }
 
 PlayerManager::PlayerManager() {
-    log(0, "+++ PlayerManager  \n");
+    engineLog(0, "+++ PlayerManager  \n");
 }
 
 PlayerManager::~PlayerManager() {
-    log(0, "--- PlayerManager \n");
+    engineLog(0, "--- PlayerManager \n");
     for (Player* player : _vecPlayer)
         delete player;
     _vecPlayer.clear();
@@ -41,7 +41,7 @@ static const double RELEASE_POLL_SECONDS = 0.001;
 
 void assignButton(PlayerManager& playerManager, int player, int id,
                   std::function<void(int, int)> run) {
-    std::cout << " > Assign " << SNESButtonDico[id] << " Button < ";
+    engineLog(0, " > Assign " + SNESButtonDico[id] + " Button < ");
     std::shared_ptr<Button> button;
     while (!(button = getButton(id))) {
         const double frameStart = al_get_time();
@@ -52,7 +52,7 @@ void assignButton(PlayerManager& playerManager, int player, int id,
     }
     Controller* controller = playerManager.getPlayer(player)->getController();
     controller->addButton(id, button);
-    log(0, " * OK * \n");
+    engineLog(0, " * OK * \n");
     while (controller->getButton(id))
         al_rest(RELEASE_POLL_SECONDS);
 }
