@@ -37,12 +37,16 @@ public:
     // be made (the engine's line says why, while its lines are on).
     int startWindow(const char* title, const Settings& settings);
     // The usual top of a game's update: waits for the next tick of the frame timer, so that each
-    // tick gives one update and one render; then takes the keys pressed since the previous wait.
+    // tick gives one update and one render; then takes the keys, joystick buttons and stick
+    // directions pressed since the previous wait.
     void waitForFrame();
     // Whether key `keyCode` was pressed between the two latest waitForFrame calls, however short
-    // the press: a tap shorter than a frame is reported in exactly one update. Keys are recorded
-    // from the first waitForFrame on.
+    // the press: a tap shorter than a frame is reported in exactly one update. Presses are
+    // recorded from the first waitForFrame on.
     bool keyPressed(int keyCode) const { return _presses.key(keyCode); }
+    // Whether an input mapped to pad button `id` of `pad` (its key, joystick button or stick
+    // direction) was pressed between the two latest waitForFrame calls, likewise.
+    bool buttonPressed(const Controller& pad, int id) const { return pad.wasPressed(id, _presses); }
 
 protected:
     bool _quit;

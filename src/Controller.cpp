@@ -74,6 +74,35 @@ void Controller::addButton(int id, std::shared_ptr<Button> button) {
     _arrayButton[id] = std::move(button);
 }
 
+void Controller::mapKey(int id, int keyCode) {
+    addButton(id, keyCode, 0, 0, 0, NO_DIRECTION, NO_BUTTON);
+}
+
+void Controller::mapPadButton(int id, int joystick, int button) {
+    addButton(id, NO_KEY, joystick, 0, 0, NO_DIRECTION, button);
+}
+
+void Controller::mapPadDirection(int id, int joystick, int stick, int axis, float direction) {
+    addButton(id, NO_KEY, joystick, stick, axis, direction, NO_BUTTON);
+}
+
+void Controller::mapDpad(int joystick) {
+    mapPadDirection(PAD_UP, joystick, DPAD_STICK, VERTICAL_AXIS, -1.0f);
+    mapPadDirection(PAD_DOWN, joystick, DPAD_STICK, VERTICAL_AXIS, +1.0f);
+    mapPadDirection(PAD_LEFT, joystick, DPAD_STICK, HORIZONTAL_AXIS, -1.0f);
+    mapPadDirection(PAD_RIGHT, joystick, DPAD_STICK, HORIZONTAL_AXIS, +1.0f);
+}
+
+void Controller::addKey(int id, int keyCode) {
+    // A new record: the one in the slot may be shared with the caller that added it.
+    auto mapping = std::make_shared<Button>(
+        _arrayButton[id] ? *_arrayButton[id]
+                         : Button(id, NO_KEY, 0, 0, 0, NO_DIRECTION, NO_BUTTON));
+    mapping->_idKey = keyCode;
+    mapping->_isPressed = false;
+    _arrayButton[id] = std::move(mapping);
+}
+
 void Controller::setButton(int id, bool pressed) {
     if (_arrayButton[id])
         _arrayButton[id]->_isPressed = pressed;
@@ -127,6 +156,20 @@ bool Controller::getKey(int keyCode) {
     return al_key_down(&_keyState, keyCode);
 }
 
+bool Controller::wasPressed(int id, const Presses& presses) const {
+    const Button* button = _arrayButton[id].get();
+    if (!button)
+        return false;
+    if (button->_idKey != NO_KEY && presses.key(button->_idKey))
+        return true;
+    const ALLEGRO_JOYSTICK* joystick = currentJoystick(button->_idJoy);
+    if (!joystick)
+        return false;
+    return (button->_idButton >= 0 && presses.button(joystick, button->_idButton)) ||
+           (button->_idDirection != 0 &&
+            presses.direction(joystick, button->_idStick, button->_idAxis, button->_idDirection));
+}
+
 void Controller::pollJoystick() {
     followJoystickChanges();
     for (int i = 0; i < al_get_num_joysticks() && i < MAX_JOYSTICK; ++i)
@@ -143,18 +186,55 @@ void Presses::start() {
         return;
     _queue = al_create_event_queue();
     al_register_event_source(_queue, al_get_keyboard_event_source());
+    al_register_event_source(_queue, al_get_joystick_event_source());
 }
 
 void Presses::next() {
     _keys.clear();
+    _pad.clear();
     ALLEGRO_EVENT event;
-    while (_queue && al_get_next_event(_queue, &event))
+    while (_queue && al_get_next_event(_queue, &event)) {
         if (event.type == ALLEGRO_EVENT_KEY_DOWN)
             _keys.push_back(event.keyboard.keycode);
+        else if (event.type == ALLEGRO_EVENT_JOYSTICK_BUTTON_DOWN)
+            _pad.push_back({event.joystick.id, -1, event.joystick.button, -1});
+        else if (event.type == ALLEGRO_EVENT_JOYSTICK_AXIS)
+            recordAxis(event.joystick);
+    }
+}
+
+// An axis event is a press when it brings the axis to a side it was not on.
+void Presses::recordAxis(const ALLEGRO_JOYSTICK_EVENT& event) {
+    const float reading = std::fabs(event.pos) < CENTRED_AXIS_LIMIT ? 0.0f : event.pos;
+    const int side = (reading > 0) - (reading < 0);
+    PadInput axis{event.id, event.stick, event.axis, 0};
+    const auto last = std::find_if(_axisSides.begin(), _axisSides.end(), [&](const PadInput& seen) {
+        return seen.joystick == axis.joystick && seen.stick == axis.stick &&
+               seen.index == axis.index;
+    });
+    const int lastSide = last == _axisSides.end() ? 0 : last->side;
+    axis.side = side;
+    if (last == _axisSides.end())
+        _axisSides.push_back(axis);
+    else
+        *last = axis;
+    if (side != 0 && side != lastSide)
+        _pad.push_back(axis);
 }
 
 bool Presses::key(int keyCode) const {
     return std::find(_keys.begin(), _keys.end(), keyCode) != _keys.end();
+}
+
+bool Presses::button(const ALLEGRO_JOYSTICK* joystick, int button) const {
+    const PadInput pressed{joystick, -1, button, -1};
+    return std::find(_pad.begin(), _pad.end(), pressed) != _pad.end();
+}
+
+bool Presses::direction(const ALLEGRO_JOYSTICK* joystick, int stick, int axis,
+                        float direction) const {
+    const PadInput pushed{joystick, stick, axis, direction > 0 ? 1 : -1};
+    return std::find(_pad.begin(), _pad.end(), pushed) != _pad.end();
 }
 
 int scanKey() {

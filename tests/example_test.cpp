@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <regex>
 
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/keysym.h>
@@ -117,18 +115,11 @@ TEST_F(ExampleTest, PongWithoutItsSettingsFileSaysSoAndEndsWithStatusOne) {
     EXPECT_EQ(game.errorOutput(), "pong: data/pong.json is missing or unreadable\n");
 }
 
-bool machineHasSoundCard() {
-    std::ifstream cards("/proc/asound/cards");
-    for (std::string line; std::getline(cards, line);)
-        if (std::regex_search(line, std::regex("^ *[0-9]+ \\[")))
-            return true;
-    return false;
-}
-
 // A program run with the environment as it is, without the null sound output that Program
 // gives every program under test.
 struct UnchangedRun {
-    UnchangedRun(const Sandbox& sandbox, const Environment& environment, const std::string& binary) {
+    UnchangedRun(const Sandbox& sandbox, const Environment& environment,
+                 const std::string& binary) {
         Process::Options options;
         options.command = {binary};
         options.environment = environment;

@@ -41,9 +41,9 @@ public:
             return 1;
         }
         seedRandom(std::time(nullptr)); // other blocks each run
-        // The arrow keys, and the d-pad (stick 2) of the first gamepad: axis 0 is horizontal.
-        _pad.addButton(PAD_LEFT, ALLEGRO_KEY_LEFT, 0, 2, 0, -1.0f, -1);
-        _pad.addButton(PAD_RIGHT, ALLEGRO_KEY_RIGHT, 0, 2, 0, +1.0f, -1);
+        _pad.mapDpad(0);                // the d-pad of the first gamepad, and the arrow keys
+        _pad.addKey(PAD_LEFT, ALLEGRO_KEY_LEFT);
+        _pad.addKey(PAD_RIGHT, ALLEGRO_KEY_RIGHT);
         _paddleX = (WINDOW.width - PADDLE_WIDTH) / 2;
         return 0;
     }

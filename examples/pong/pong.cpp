@@ -58,8 +58,10 @@ public:
         const int keys[2][2] = {{ALLEGRO_KEY_W, ALLEGRO_KEY_S}, {ALLEGRO_KEY_UP, ALLEGRO_KEY_DOWN}};
         for (int player = 0; player < 2; ++player) {
             Controller* pad = _players.getPlayer(player)->getController();
-            pad->addButton(PAD_UP, keys[player][0], player, 0, 1, -1.0f, -1);
-            pad->addButton(PAD_DOWN, keys[player][1], player, 0, 1, +1.0f, -1);
+            pad->mapPadDirection(PAD_UP, player, 0, VERTICAL_AXIS, -1.0f);
+            pad->mapPadDirection(PAD_DOWN, player, 0, VERTICAL_AXIS, +1.0f);
+            pad->addKey(PAD_UP, keys[player][0]);
+            pad->addKey(PAD_DOWN, keys[player][1]);
         }
         _paddles[0] = {8, (_settings.height - PADDLE_HEIGHT) / 2, 0};
         _paddles[1] = {_settings.width - 8 - PADDLE_WIDTH, (_settings.height - PADDLE_HEIGHT) / 2,

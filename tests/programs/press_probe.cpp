@@ -1,6 +1,9 @@
 // A game on the engine that tells which presses it was told of, one line per update that saw
-// one: "pressed space" for the space bar (keyPressed). It prints "ready" after its first update
-// and ends at a press of Escape. The engine's own lines are off: the output is the probe's.
+// one: "pressed space" for the space bar (keyPressed), "pressed A" and "pressed up" for the pad
+// buttons PAD_A (button 0 of joystick 0) and PAD_UP (up on its d-pad) (buttonPressed). It prints
+// "ready" after its first update and ends at a press of Escape. The engine's own lines are off:
+// the output is the probe's.
+#include "Controller.h"
 #include "Data.h"
 #include "Misc.h"
 #include "ZarvoEngine.h"
@@ -11,7 +14,11 @@ namespace {
 
 class PressProbe : public ZarvoEngine {
 public:
-    int init() override { return startWindow("press probe", {false, 160, 90, 2, 0}); }
+    int init() override {
+        _pad.mapPadButton(PAD_A, 0, 0);
+        _pad.mapDpad(0);
+        return startWindow("press probe", {false, 160, 90, 2, 0});
+    }
 
     int done() override { return 0; }
 
@@ -23,6 +30,10 @@ public:
         }
         if (keyPressed(ALLEGRO_KEY_SPACE))
             std::cout << "pressed space\n" << std::flush;
+        if (buttonPressed(_pad, PAD_A))
+            std::cout << "pressed A\n" << std::flush;
+        if (buttonPressed(_pad, PAD_UP))
+            std::cout << "pressed up\n" << std::flush;
         if (keyPressed(ALLEGRO_KEY_ESCAPE))
             _quit = true;
     }
@@ -34,6 +45,7 @@ public:
     }
 
 private:
+    Controller _pad;
     bool _ready = false;
 };
 
