@@ -19,7 +19,7 @@ namespace {
 const Settings WINDOW = {false, 320, 180, 2, 0};
 const float PADDLE_WIDTH = 40;
 const float PADDLE_HEIGHT = 6;
-const float PADDLE_Y = 180 - 16;
+const float PADDLE_Y = WINDOW.height - 16;
 const float PADDLE_SPEED = 3;
 const float BLOCK_SIZE = 8;
 const float BLOCK_SPEED = 1.5f;
