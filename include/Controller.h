@@ -135,12 +135,12 @@ public:
 
 private:
     // A joystick input: a button (stick and side -1), or one side (+1, -1) of a stick's axis.
-    struct PadInput {
+    struct PadPress {
         const ALLEGRO_JOYSTICK* joystick;
         int stick;
         int index; // the button or the axis
         int side;
-        bool operator==(const PadInput& other) const {
+        bool operator==(const PadPress& other) const {
             return joystick == other.joystick && stick == other.stick && index == other.index &&
                    side == other.side;
         }
@@ -149,9 +149,9 @@ private:
 
     ALLEGRO_EVENT_QUEUE* _queue = nullptr;
     std::vector<int> _keys;
-    std::vector<PadInput> _pad;
-    // The side each stick axis was last seen on (0: centred), as PadInputs.
-    std::vector<PadInput> _axisSides;
+    std::vector<PadPress> _pad;
+    // The side each stick axis was last seen on (0: centred), as PadPresses.
+    std::vector<PadPress> _axisSides;
 };
 
 // Interactive assignment: the first key code down, or 0.

@@ -207,8 +207,8 @@ void Presses::next() {
 void Presses::recordAxis(const ALLEGRO_JOYSTICK_EVENT& event) {
     const float reading = std::fabs(event.pos) < CENTRED_AXIS_LIMIT ? 0.0f : event.pos;
     const int side = (reading > 0) - (reading < 0);
-    PadInput axis{event.id, event.stick, event.axis, 0};
-    const auto last = std::find_if(_axisSides.begin(), _axisSides.end(), [&](const PadInput& seen) {
+    PadPress axis{event.id, event.stick, event.axis, 0};
+    const auto last = std::find_if(_axisSides.begin(), _axisSides.end(), [&](const PadPress& seen) {
         return seen.joystick == axis.joystick && seen.stick == axis.stick &&
                seen.index == axis.index;
     });
@@ -227,13 +227,13 @@ bool Presses::key(int keyCode) const {
 }
 
 bool Presses::button(const ALLEGRO_JOYSTICK* joystick, int button) const {
-    const PadInput pressed{joystick, -1, button, -1};
+    const PadPress pressed{joystick, -1, button, -1};
     return std::find(_pad.begin(), _pad.end(), pressed) != _pad.end();
 }
 
 bool Presses::direction(const ALLEGRO_JOYSTICK* joystick, int stick, int axis,
                         float direction) const {
-    const PadInput pushed{joystick, stick, axis, direction > 0 ? 1 : -1};
+    const PadPress pushed{joystick, stick, axis, direction > 0 ? 1 : -1};
     return std::find(_pad.begin(), _pad.end(), pushed) != _pad.end();
 }
 
