@@ -143,13 +143,19 @@ struct UnchangedRun {
 // Catch needs no audio: it starts where the demo's audio start-up fails for want of a sound
 // output. It plays; its console stays empty, as the engine's lines are off.
 TEST_F(ExampleTest, CatchStartsWithoutASoundOutputPlaysAndPrintsNothing) {
-    if (machineHasSoundCard())
-        GTEST_SKIP() << "this machine has a sound card";
     unsetenv("ALSOFT_DRIVERS"); // for the programs started below, which inherit it
+    // The demo ends at once where there is no sound output; it starts where there is one (a sound
+    // card or server), and this test has nothing to show there.
     UnchangedRun demo(sandbox, server->environment(), Program::defaultBinary());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !demo.process->running() || client.findWindow(demo.process->pid()).has_value();
+        },
+        30s));
+    if (demo.process->running())
+        GTEST_SKIP() << "this machine has a sound output: the demo's audio starts";
     EXPECT_EQ(demo.wait(), 1);
     ASSERT_NE(demo.output().find("- Unable to install Audio ! \n"), std::string::npos)
-        << "the machine has a sound output after all:\n"
         << demo.output();
 
     UnchangedRun game(sandbox, server->environment(), INSTALLED_CATCH);
