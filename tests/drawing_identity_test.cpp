@@ -38,6 +38,7 @@ struct Rgba {
     ALLEGRO_COLOR colour() const { return al_map_rgba(r, g, b, a); }
 };
 
+const Rgba backgroundColour{25, 70, 80, 255};
 const Rgba keyColour{250, 250, 0, 255};
 const Rgba joyColour{0, 250, 250, 255};
 // A joint drawn twice, or a pixel missed, shows in a translucent colour.
@@ -172,7 +173,7 @@ protected:
     static std::vector<std::uint32_t> render(const std::function<void()>& draw) {
         ALLEGRO_BITMAP* bitmap = al_create_bitmap(BUFFER_W, BUFFER_H);
         al_set_target_bitmap(bitmap);
-        al_clear_to_color(al_map_rgb(25, 70, 80));
+        al_clear_to_color(backgroundColour.colour());
         draw();
         const std::vector<std::uint32_t> pixels = pixelsOf(bitmap);
         al_destroy_bitmap(bitmap);
@@ -336,8 +337,8 @@ void referenceScene(const std::vector<GraphCase>& graphs, int gridW, int gridH,
 }
 
 // The scene's graphs drawn together (GraphBoxes) over the grid, against the reference. A frame may
-// come first into the same buffer, with the same boxes fed other samples and a grid of its own, so
-// that the pictures of the boxes are kept from it or made again.
+// come first into the same buffer, with the same boxes fed other samples over a grid and a
+// background of its own, so that the pictures of the boxes are kept from it or made again.
 struct SceneCase {
     const char* name;
     std::vector<GraphCase> graphs;
@@ -345,7 +346,17 @@ struct SceneCase {
     int gridH;
     int earlierGridW; // 0: no frame before
     int earlierGridH;
+    Rgba earlierBackground = backgroundColour;
+    Rgba earlierGrid = gridColour;
 };
+
+// A frame's scene: its background, its grid and the graphs over them.
+void drawScene(GraphBoxes& boxes, std::vector<Graph>& graphs, const GraphBoxes::Ground& ground,
+               const std::shared_ptr<Window>& window) {
+    al_clear_to_color(ground.background);
+    window->drawGrid(ground.gridW, ground.gridH, ground.grid);
+    boxes.render(graphs, window, ground);
+}
 
 class SceneIdentityTest : public DrawingIdentityTest,
                           public ::testing::WithParamInterface<SceneCase> {};
@@ -362,13 +373,14 @@ TEST_P(SceneIdentityTest, GraphsDrawnTogetherMatchTheOneCallPerLineDrawing) {
     GraphBoxes boxes;
     expectSamePixels(
         [&] {
-            if (scene.earlierGridW > 0) {
-                window->drawGrid(scene.earlierGridW, scene.earlierGridH, gridColour.colour());
-                boxes.render(earlier, window, scene.earlierGridW, scene.earlierGridH);
-                al_clear_to_color(al_map_rgb(25, 70, 80));
-            }
-            window->drawGrid(scene.gridW, scene.gridH, gridColour.colour());
-            boxes.render(drawn, window, scene.gridW, scene.gridH);
+            if (scene.earlierGridW > 0)
+                drawScene(boxes, earlier,
+                          {scene.earlierBackground.colour(), scene.earlierGridW, scene.earlierGridH,
+                           scene.earlierGrid.colour()},
+                          window);
+            drawScene(boxes, drawn,
+                      {backgroundColour.colour(), scene.gridW, scene.gridH, gridColour.colour()},
+                      window);
         },
         [&] { referenceScene(scene.graphs, scene.gridW, scene.gridH, window->font()); });
 }
@@ -383,6 +395,15 @@ std::vector<SceneCase> sceneCases() {
         {"InPlay", sceneInPlay(), 16, 16, 0, 0},
         {"PicturesKeptFromAnEarlierFrame", sceneInPlay(), 16, 16, 16, 16},
         {"PicturesMadeAgainForAnotherGrid", sceneInPlay(), 16, 16, 8, 4},
+        {"PicturesMadeAgainForAnotherBackground", sceneInPlay(), 16, 16, 16, 16, {90, 20, 40, 255}},
+        {"PicturesMadeAgainForAnotherGridColour",
+         sceneInPlay(),
+         16,
+         16,
+         16,
+         16,
+         backgroundColour,
+         {200, 200, 200, 120}},
         {"AtRest", sceneGraphs(flat(50), flat(20)), 16, 16, 0, 0},
         // The curves reach the rows just inside the backgrounds, under the frames.
         {"CurvesAtTheInsideEdges", sceneGraphs([](int i) {
