@@ -361,8 +361,9 @@ void drawScene(GraphBoxes& boxes, std::vector<Graph>& graphs, const GraphBoxes::
 class SceneIdentityTest : public DrawingIdentityTest,
                           public ::testing::WithParamInterface<SceneCase> {};
 
-// Where the boxes' pictures stand in for the backgrounds, the curves and names differ from the
-// reference by the rounding of the blend only: at most 1 in any channel; elsewhere not at all.
+// Where the boxes' pictures stand in for the backgrounds, the curves are drawn in the colours the
+// later backgrounds give them and the names' area is drawn again as the reference draws it: no
+// pixel may differ, in any channel.
 TEST_P(SceneIdentityTest, GraphsDrawnTogetherMatchTheOneCallPerLineDrawing) {
     const SceneCase& scene = GetParam();
     std::vector<Graph> drawn = engineGraphs(scene.graphs);
