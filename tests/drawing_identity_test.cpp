@@ -4,7 +4,6 @@
 // compare every pixel. The one-call-per- segment drawing lives on here only, as the reference.
 #include "Game.h"
 #include "Misc.h"
-#include "Wait.h"
 #include "XClient.h"
 #include "in_process_window.h"
 
@@ -18,11 +17,9 @@
 #include <deque>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <unistd.h>
 #include <vector>
 
-using namespace std::chrono_literals;
 using namespace zarvo::test;
 
 namespace {
@@ -484,22 +481,7 @@ TEST_P(PresentationTest, ShowsTheBufferScaledOnBlack) {
     };
     XClient client(std::getenv("DISPLAY"));
     const WindowId shown = client.waitForWindow(getpid());
-    int wrong = 0;
-    std::ostringstream first;
-    waitUntil(
-        [&] {
-            const Image image = client.readPixels(shown);
-            wrong = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (image.at(x, y) != expected(x, y) && wrong++ == 0)
-                        first.str("(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                                  ::testing::PrintToString(image.at(x, y)) + ", expected " +
-                                  ::testing::PrintToString(expected(x, y)));
-            return wrong == 0 && image.width() > 0;
-        },
-        5s, 100ms);
-    EXPECT_EQ(wrong, 0) << "first at " << first.str();
+    expectPixelsBecome([&] { return client.readPixels(shown); }, expected);
 }
 
 // The server is 1280x720 and the buffer 640x360: a window at factor 1, fullscreen at factor 1

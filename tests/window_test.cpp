@@ -156,25 +156,8 @@ const Rgb white{255, 255, 255};
 // root position, and fails naming the first pixel that has not.
 void expectPixels(XClient& client, const Geometry& area,
                   const std::function<Rgb(int x, int y)>& expected) {
-    int wrong = 0;
-    std::string first;
-    waitUntil(
-        [&] {
-            const Image image = client.readRoot(area.x, area.y, area.width, area.height);
-            wrong = 0;
-            for (int y = 0; y < area.height; ++y)
-                for (int x = 0; x < area.width; ++x) {
-                    const Rgb want = expected(area.x + x, area.y + y);
-                    if (image.at(x, y) != want && wrong++ == 0)
-                        first = "pixel (" + std::to_string(area.x + x) + ", " +
-                                std::to_string(area.y + y) + ") is " +
-                                ::testing::PrintToString(image.at(x, y)) + ", expected " +
-                                ::testing::PrintToString(want);
-                }
-            return wrong == 0;
-        },
-        3s, 100ms);
-    EXPECT_EQ(wrong, 0) << first;
+    expectPixelsBecome([&] { return client.readRoot(area.x, area.y, area.width, area.height); },
+                       expected, area.x, area.y);
 }
 
 // The driver's pattern from a `width` by `height` buffer, each buffer pixel a `factor` by
