@@ -5,6 +5,7 @@
 #include "Files.h"
 #include "Misc.h"
 #include "Process.h"
+#include "Settings.h"
 #include "cout_capture.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +45,7 @@ std::vector<std::string> sortedLines(const std::string& text) {
     return lines;
 }
 
-const json exampleSettings = {{"fullscreen", false}, {"width", 640},   {"height", 360},
-                              {"scaleWin", 2},       {"scaleFull", 0}, {"gridW", 16},
-                              {"gridH", 16}};
+const json exampleSettings = json::parse(settingsText());
 
 class DataTest : public ::testing::Test {
 protected:
