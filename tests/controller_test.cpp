@@ -250,6 +250,21 @@ TEST_F(ControllerTest, ALatchedPressIsReportedOnceByEitherQuery) {
     EXPECT_EQ(get(PAD_A), "0");
 }
 
+// A slot number outside the table maps, latches and reads nothing, and leaves every slot as it
+// was.
+TEST_F(ControllerTest, SlotNumbersOutsideTheTableReadAsReleasedAndChangeNothing) {
+    holdKey(XK_z, ALLEGRO_KEY_Z);
+    for (int id : {-1, int{MAX_BUTTONS}, 1 << 24}) {
+        SCOPED_TRACE(id);
+        addButton(id, {ALLEGRO_KEY_Z, 0, 0, 0, 0.0f, -1});
+        setButton(id, true);
+        EXPECT_EQ(get(id), "0");
+        EXPECT_EQ(source(id), "0");
+    }
+    for (int id = PAD_START; id <= PAD_R; ++id)
+        EXPECT_EQ(get(id), "0") << getSNESButtonDico(id);
+}
+
 TEST_F(ControllerTest, AFreshControllerReadsNoDevice) {
     holdKey(XK_z, ALLEGRO_KEY_Z);
     send({button(0), button(3), axis(ABS_X, AXIS_MAX), axis(ABS_HAT0Y, -1)});
@@ -325,6 +340,19 @@ const PressCase pressCases[] = {
     // Only joystick 0 is plugged in. The source-reporting query reads the snapshot its caller
     // hands it, whatever joystick the mapping names.
     {"UnpluggedJoystick", {0, 1, 0, 0, -1.0f, 3}, {button(3)}, false, 0, 2},
+    // Inputs the pad does not have read as released; so do numbers beyond the library's arrays
+    // (32 buttons, 16 sticks, 3 axes a stick), which the sanitizer build would catch being read.
+    {"ButtonBeyondThePad", joystickButton(20), {button(0)}, false, 0, 0},
+    {"ButtonBeyondTheLibrary", joystickButton(40), {button(0)}, false, 0, 0},
+    {"ButtonFarBeyond", joystickButton(1 << 24), {button(0)}, false, 0, 0},
+    {"ButtonBelowNone", joystickButton(-7), {button(0)}, false, 0, 0},
+    {"StickBeyondThePad", stick(3, 0, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"StickBeyondTheLibrary", stick(16, 0, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"StickFarBeyond", stick(1 << 24, 0, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"NegativeStick", stick(-1, 0, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"AxisBeyondTheStick", stick(0, 2, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"AxisBeyondTheLibrary", stick(0, 3, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"NegativeAxis", stick(1, -1, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
 };
 
 class PressTest : public ControllerTest, public ::testing::WithParamInterface<PressCase> {};
