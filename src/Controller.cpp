@@ -1,6 +1,7 @@
 #include "Controller.h"
 
 #include "Misc.h"
+#include "Platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +122,14 @@ ALLEGRO_JOYSTICK* padJoystick(Button& mapping) {
     return nullptr;
 }
 
+std::optional<PadLayout> standardLayout(int place) {
+    PadLayout layout;
+    const SeatedPad* pad = padAt(place);
+    if (!pad || !platform::standardLayout(pad->joystick, layout))
+        return std::nullopt;
+    return layout;
+}
+
 Button::Button(int id, int idKey, int idJoy, int idStick, int idAxis, float idDirection,
                int idButton)
     : _id(id), _idKey(idKey), _idJoy(idJoy), _idStick(idStick), _idAxis(idAxis),
@@ -169,6 +178,18 @@ void Controller::addButton(int id, int idKey, int idJoy, int id_stick, int idAxi
 void Controller::addButton(int id, std::shared_ptr<Button> button) {
     if (auto* held = slot(_arrayButton, id))
         *held = std::move(button);
+}
+
+bool Controller::useStandardLayout(int place) {
+    const std::optional<PadLayout> layout = standardLayout(place);
+    if (!layout)
+        return false;
+    for (int id = PAD_START; id <= PAD_R; ++id) {
+        const PadInput& input = (*layout)[id];
+        const int key = _arrayButton[id] ? _arrayButton[id]->_idKey : 0;
+        addButton(id, key, place, input.stick, input.axis, input.direction, input.button);
+    }
+    return true;
 }
 
 void Controller::setButton(int id, bool pressed) {

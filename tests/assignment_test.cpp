@@ -37,6 +37,8 @@ const std::string confirmation = " * OK * \n";
 const char* const playerNames[] = {"Zarvo", "Orkanvale"};
 const char* const padDirections[] = {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT"};
 const int promptsPerPass = 8;
+// The bindings are saved after each pass.
+const std::string savedLine = "Json File Saved : data/bindings.json\n";
 
 // The console lines of a whole pass: player 0's up, down, left and right, then player 1's.
 std::string passLines() {
@@ -44,7 +46,7 @@ std::string passLines() {
     for (int prompt = 0; prompt < promptsPerPass; ++prompt)
         lines +=
             std::string(" > Assign ") + padDirections[prompt % 4] + " Button < " + confirmation;
-    return lines;
+    return lines + savedLine;
 }
 
 class AssignmentTest : public ::testing::Test {
@@ -158,6 +160,7 @@ TEST_F(AssignmentTest, PromptsNameEachPlayerAndButtonInTurnUntilAnInputAnswers) 
         waitForPrompt(answer / 4, answer % 4);
         ASSERT_TRUE(answerWithKey(answer)) << sinceBanner();
     }
+    EXPECT_TRUE(demo->program().waitForOutput(savedLine, 5s)) << sinceBanner();
     EXPECT_EQ(sinceBanner(), banner + passLines());
     EXPECT_EQ(demo->quit(), 0);
 }
