@@ -332,11 +332,11 @@ void Game::moveMarker(unsigned int i) {
 
 void Game::render() {
     _window->beginRender();
-    al_clear_to_color(al_map_rgb(25, 70, 80));
-    const int gridW = _config.at("gridW").get<int>();
-    const int gridH = _config.at("gridH").get<int>();
-    _window->drawGrid(gridW, gridH, al_map_rgba(30, 40, 50, 50));
-    _graphBoxes.render(_vecGraph, _window, gridW, gridH);
+    const GraphBoxes::Ground ground{al_map_rgb(25, 70, 80), _config.at("gridW").get<int>(),
+                                    _config.at("gridH").get<int>(), al_map_rgba(30, 40, 50, 50)};
+    al_clear_to_color(ground.background);
+    _window->drawGrid(ground.gridW, ground.gridH, ground.grid);
+    _graphBoxes.render(_vecGraph, _window, ground);
 
     float prevX = _vecEntityPlayer[0]._x;
     float prevY = _vecEntityPlayer[0]._y;

@@ -1,5 +1,6 @@
 #include "Demo.h"
 
+#include "Settings.h"
 #include "Wait.h"
 
 #include <allegro5/allegro.h>
@@ -9,7 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
+#include <string>
 
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/keysym.h>
@@ -19,11 +20,11 @@ using namespace std::chrono_literals;
 namespace zarvo::test {
 
 std::string demoConfig(int width, int height, const std::string& gridW, const std::string& gridH) {
-    std::ostringstream config;
-    config << "{\"fullscreen\": false, \"width\": " << width << ", \"height\": " << height
-           << ", \"scaleWin\": 1, \"scaleFull\": 0, \"gridW\": " << gridW
-           << ", \"gridH\": " << gridH << "}";
-    return config.str();
+    return settingsText({{"width", std::to_string(width)},
+                         {"height", std::to_string(height)},
+                         {"scaleWin", "1"},
+                         {"gridW", gridW},
+                         {"gridH", gridH}});
 }
 
 Demo::Demo(const XServer& server, const std::string& config, const Environment& extra,
@@ -120,18 +121,6 @@ bool awaitFrames(Program& program, XClient& client, int frames, std::chrono::mil
         waitUntil([&] { return program.timesPrinted(listing) >= listed + frames; }, timeout);
     client.buttonUp(1);
     return updated;
-}
-
-Rgb blendOver(Rgb below, Rgb colour, int alpha) {
-    const auto channel = [alpha](int under, int over) {
-        return static_cast<std::uint8_t>(std::min(255, over + (under * (255 - alpha) + 127) / 255));
-    };
-    return {channel(below.r, colour.r), channel(below.g, colour.g), channel(below.b, colour.b)};
-}
-
-bool near(Rgb a, Rgb b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
 }
 
 std::optional<Bounds> boundsOf(const Image& image, Rgb colour) {

@@ -90,11 +90,6 @@ const Rgb darkLamp{0, 0, 0};
 const Rgb promptBackground{0, 20, 40};
 } // namespace colour
 
-// The pixel Allegro's default blending gives for rgba(colour, alpha) drawn over `below`:
-// the colour as given plus what shows through.
-Rgb blendOver(Rgb below, Rgb colour, int alpha);
-bool near(Rgb a, Rgb b, int tolerance = 2);
-
 using Bounds = Box; // right and bottom included
 
 // The smallest rectangle holding every pixel of `colour`; empty when there is none.
