@@ -2,6 +2,7 @@
 #define ZARVO_MISC_H
 
 #include <iostream>
+#include <string>
 
 // Writes a trace message unchanged and hands back the status, so that an operation can report
 // and return in one statement: `return log(1, "- init Game error !\n");`
@@ -9,6 +10,10 @@ template <typename E, typename M> E log(E error, const M& msg) {
     std::cout << msg;
     return error;
 }
+
+// `text` fit for one console line: bytes that could steer the terminal or break the line are
+// shown as '?', and text beyond 300 characters is cut short with "...".
+std::string oneLine(std::string text);
 
 float pourcent(float maxValue, float value);
 
