@@ -2,6 +2,7 @@
 #define ZARVO_MISC_H
 
 #include <iostream>
+#include <string>
 
 // Writes a trace message unchanged and hands back the status, so that an operation can report
 // and return in one statement: `return log(1, "- init Game error !\n");`
@@ -17,6 +18,10 @@ template <typename E, typename M> E log(E error, const M& msg) {
 // showVideoAdapters, PrintTable) are printed either way, and log itself always prints.
 void setEngineLines(bool on);
 bool engineLines();
+
+// `text` fit for one console line: bytes that could steer the terminal or break the line are
+// shown as '?', and text beyond 300 characters is cut short with "...".
+std::string oneLine(std::string text);
 
 float pourcent(float maxValue, float value);
 

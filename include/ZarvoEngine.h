@@ -46,7 +46,7 @@ public:
     bool keyPressed(int keyCode) const { return _presses.key(keyCode); }
     // Whether an input mapped to pad button `id` of `pad` (its key, joystick button or stick
     // direction) was pressed between the two latest waitForFrame calls, likewise.
-    bool buttonPressed(const Controller& pad, int id) const { return pad.wasPressed(id, _presses); }
+    bool buttonPressed(Controller& pad, int id) const { return pad.wasPressed(id, _presses); }
 
 protected:
     bool _quit;

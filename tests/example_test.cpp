@@ -4,12 +4,15 @@
 // on a real X server: the keys move the paddles, and a tap of Escape shorter than a frame ends
 // the game with status 0.
 #include "Program.h"
+#include "VirtualPad.h"
 #include "Wait.h"
 #include "XClient.h"
 #include "XvfbSuite.h"
 #include "pixel_bounds.h"
 
 #include <gtest/gtest.h>
+#include <linux/input.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 
@@ -53,21 +56,31 @@ protected:
             Box{0, 0, picture.width() - 1, picture.height() - 1});
     }
 
-    // Holds `key` until the edge that `edge` picks of the pixels of `colour` has moved the way
-    // `moved` wants from where it was.
-    void holdUntilMoved(KeySymbol key, Rgb colour, int Box::*edge,
+    // Holds an input until the edge that `edge` picks of the pixels of `colour` has moved the
+    // way `moved` wants from where it was.
+    void holdUntilMoved(const std::function<void(bool)>& hold, Rgb colour, int Box::*edge,
                         const std::function<bool(int, int)>& moved) {
         std::optional<Box> before;
         ASSERT_TRUE(waitUntil([&] { return (before = bounds(colour)).has_value(); }, 10s))
             << "nothing drawn in the colour looked for";
-        client.keyDown(key);
+        hold(true);
         EXPECT_TRUE(waitUntil(
             [&] {
                 const std::optional<Box> now = bounds(colour);
                 return now && moved((*before).*edge, (*now).*edge);
             },
             10s));
-        client.keyUp(key);
+        hold(false);
+    }
+    void holdUntilMoved(KeySymbol key, Rgb colour, int Box::*edge,
+                        const std::function<bool(int, int)>& moved) {
+        holdUntilMoved([&](bool down) { down ? client.keyDown(key) : client.keyUp(key); }, colour,
+                       edge, moved);
+    }
+
+    int quit(Program& game) {
+        client.tap(XK_Escape);
+        return game.wait(30s);
     }
 
     void focusWindowOf(pid_t game) {
@@ -99,8 +112,40 @@ TEST_P(PongTest, KeysMoveThePaddlesAndATapOfEscapeEndsTheGame) {
     holdUntilMoved(XK_w, leftPaddle, &Box::top, decreased);
     holdUntilMoved(XK_Down, rightPaddle, &Box::top, increased);
 
-    client.tap(XK_Escape);
-    EXPECT_EQ(game.wait(30s), 0) << game.output() << game.errorOutput();
+    EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
+}
+
+// Each player's pad is laid out by position: its d-pad moves the paddle. The bindings saved at the
+// end bring each pad back to its player in the next game, although the pads are listed the other
+// way round then.
+TEST_P(PongTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
+    const PadDescription alpha = PadDescription::standard("Zarvo Pad Alpha");
+    const PadDescription beta = PadDescription::standard("Zarvo Pad Beta");
+    addSettings("pong");
+    {
+        VirtualPad pads({alpha, beta});
+        Program game(sandbox, combined(server->environment(), pads.environment()),
+                     GetParam().binary);
+        focusWindowOf(game.pid());
+        holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 0); }, leftPaddle,
+                       &Box::top, decreased);
+        holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 1); }, rightPaddle,
+                       &Box::top, decreased);
+        EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
+    }
+    const nlohmann::json saved = nlohmann::json::parse(sandbox.readDataFile("bindings.json"));
+    EXPECT_EQ(saved.at("Right").at("PAD_UP"),
+              nlohmann::json::parse(R"({"key": "UP", "pad": "Zarvo Pad Beta", "seat": 0,
+                                        "stick": 2, "axis": 1, "direction": -1})"));
+
+    VirtualPad pads({beta, alpha});
+    Program game(sandbox, combined(server->environment(), pads.environment()), GetParam().binary);
+    focusWindowOf(game.pid());
+    holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 0); }, rightPaddle,
+                   &Box::top, decreased);
+    holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 1); }, leftPaddle,
+                   &Box::top, decreased);
+    EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PongTest, ::testing::ValuesIn(pongBuilds),

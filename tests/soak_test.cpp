@@ -62,8 +62,9 @@ const int wheelDown = 5;
 const int otherButtons[] = {leftButton, middleButton, wheelUp, wheelDown};
 
 // What the program may print, line by line: its trace lines, the controller listing, the
-// assignment banner and prompts. A line that follows a controller's trace line starts with the
-// space that ends that trace; it is taken off before matching.
+// assignment banner and prompts, and the line of the bindings saved after each pass. A line that
+// follows a controller's trace line starts with the space that ends that trace; it is taken off
+// before matching.
 const std::regex knownLines[] = {
     std::regex(R"((\+\+\+|---) Controller )"),
     std::regex(R"(- ZarvoEgine (Created|Deleted) !)"),
@@ -80,6 +81,7 @@ const std::regex knownLines[] = {
     std::regex(R"(\*-------------------------\*)"),
     std::regex(R"(\*--- ASSIGN CONTROLLER ---\*)"),
     std::regex(R"( > Assign PAD_(UP|DOWN|LEFT|RIGHT) Button <  \* OK \* )"),
+    std::regex(R"(Json File Saved : data/bindings\.json)"),
     std::regex(R"(- (loop|done|run) ZarvoEngine OK !)"),
     std::regex(R"(- done Window OK )"),
     std::regex(R"(- done Game OK !)"),

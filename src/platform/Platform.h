@@ -1,6 +1,8 @@
 #ifndef ZARVO_PLATFORM_H
 #define ZARVO_PLATFORM_H
 
+#include "Controller.h"
+
 #include <allegro5/allegro.h>
 
 // The few things the library leaves to each operating system.
@@ -24,6 +26,14 @@ void placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool framed);
 // Puts the window in front of all other windows and keeps it there, without moving or resizing
 // it.
 void keepInFront(ALLEGRO_DISPLAY* display);
+
+// Lays out `joystick` by position (Controller.h's standardLayout): false when the pad follows no
+// convention that tells where its buttons sit. Each platform's pads follow their own: Linux's
+// the kernel's gamepad codes (BTN_SOUTH, ...), read from the device; Windows' Allegro's XInput
+// button names ("A", "LB", "UP DPAD", ...); a browser's its standard gamepad mapping, whose
+// button numbers Allegro's SDL driver passes through (0 bottom, 1 right, 2 left, 3 top, 4 and 5
+// the shoulders, 8 select, 9 start, 12 to 15 the d-pad up, down, left, right).
+bool standardLayout(ALLEGRO_JOYSTICK* joystick, PadLayout& layout);
 
 } // namespace platform
 
