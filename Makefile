@@ -82,7 +82,7 @@ windows:
 	cmake --build $(WINDOWS_DIR) -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) build-package
 
 # The benchmark prints its table; it starts its own virtual X server.
 .PHONY: bench

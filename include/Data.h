@@ -10,18 +10,22 @@ using json = nlohmann::json;
 
 struct lua_State;
 
-// The settings the game starts with.
+// The window a game starts with (ZarvoEngine::startWindow).
 struct Settings {
-    bool fullScreen;
-    int width;
+    bool fullScreen; // start in fullscreen mode
+    int width;       // the back buffer's size in pixels
     int height;
-    int scaleWin;
-    int scaleFull;
+    int scaleWin;  // the whole-number factor in windowed mode; 0: the largest that fits, less one
+    int scaleFull; // the factor in fullscreen mode; 0: the largest that fits
 };
 
-// Reads the start-up settings from the settings file's value and checks every key the game
-// uses, the grid spacing included. Throws the JSON library's error for a missing key or a wrong
-// type, and std::range_error for a number outside its range.
+// Reads the window's settings from a settings file's value: the keys "fullscreen" (a boolean),
+// "width" and "height" (1 to 8192), "scaleWin" and "scaleFull" (numbers; a fraction is
+// truncated). Throws the JSON library's error for a missing key or a wrong type, and
+// std::range_error for a number outside its range; each error's text names the key.
+Settings readWindowSettings(const json& config);
+// The demo's settings: those of readWindowSettings, and the grid spacing "gridW" and "gridH"
+// (positive), checked here as the demo reads them every frame.
 Settings readSettings(const json& config);
 
 // Reads and writes JSON files; holds no state between calls.

@@ -11,6 +11,14 @@ template <typename E, typename M> E log(E error, const M& msg) {
     return error;
 }
 
+// The engine's own console lines: its trace ("+++ Controller", "- ZarvoEgine Created !", ...) and
+// its messages ("JSON file not found ! ", "- init Game error !", ...). On by default; a game that
+// wants its console to itself turns them off before it makes its game object, since the engine
+// prints while it is built. Lines a game asks for (showController, showGamePadInfo,
+// showVideoAdapters, PrintTable) are printed either way, and log itself always prints.
+void setEngineLines(bool on);
+bool engineLines();
+
 // `text` fit for one console line: bytes that could steer the terminal or break the line are
 // shown as '?', and text beyond 300 characters is cut short with "...".
 std::string oneLine(std::string text);
@@ -18,7 +26,11 @@ std::string oneLine(std::string text);
 float pourcent(float maxValue, float value);
 
 // `endRange` is a count, not an upper bound: the result lies in beginRange .. beginRange +
-// endRange - 1.
+// endRange - 1. Drawn from the C library's rand, which gives the same numbers every run until
+// it is seeded: see seedRandom.
 int random(int beginRange, int endRange);
+// Seeds the generator behind random: seedRandom(std::time(nullptr)) once in a game's init for
+// other numbers each run, a fixed seed to play the same run again.
+void seedRandom(unsigned int seed);
 
 #endif

@@ -22,6 +22,10 @@ public:
     int init(const char* name, int screenW, int screenH, int scaleWin, int scaleFull,
              bool fullScreen);
     int done();
+    // Before init: whether init starts the audio system, its codecs and 32 samples (it does
+    // unless told otherwise). A game that plays no sound says false, and then starts also where
+    // there is no sound output.
+    void setAudio(bool audio) { _audio = audio; }
     void beginRender();
     void endRender();
 
@@ -84,6 +88,7 @@ protected:
     int _currentMonitorH = 0;
     bool _isFullScreen = false;
     bool _isMaxScale = false;
+    bool _audio = true;
     float _xMouse = 0;
     float _yMouse = 0;
 

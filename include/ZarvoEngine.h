@@ -8,6 +8,8 @@
 
 #include <memory>
 
+struct Settings;
+
 // The base of every game: drives init, then update and render once per frame-timer tick until
 // the quit flag is set, then done; and counts the frames per second.
 class ZarvoEngine {
@@ -30,6 +32,22 @@ public:
     void pollFramerate();
     ALLEGRO_EVENT_QUEUE* eventQueue() { return _eventQueue; }
 
+    // The usual start of a game's init: the window as `settings` say (Window::init), then the
+    // frame timer at 60 ticks a second (setFramerate). 0 on success; 1 when the window could not
+    // be made (the engine's line says why, while its lines are on).
+    int startWindow(const char* title, const Settings& settings);
+    // The usual top of a game's update: waits for the next tick of the frame timer, so that each
+    // tick gives one update and one render; then takes the keys, joystick buttons and stick
+    // directions pressed since the previous wait.
+    void waitForFrame();
+    // Whether key `keyCode` was pressed between the two latest waitForFrame calls, however short
+    // the press: a tap shorter than a frame is reported in exactly one update. Presses are
+    // recorded from the first waitForFrame on.
+    bool keyPressed(int keyCode) const { return _presses.key(keyCode); }
+    // Whether an input mapped to pad button `id` of `pad` (its key, joystick button or stick
+    // direction) was pressed between the two latest waitForFrame calls, likewise.
+    bool buttonPressed(Controller& pad, int id) const { return pad.wasPressed(id, _presses); }
+
 protected:
     bool _quit;
     bool _redraw = false;
@@ -50,6 +68,9 @@ protected:
     ALLEGRO_TIMER* _framerateTimer = nullptr;
 
 private:
+    // Filled by waitForFrame only: a game that waits by itself (the demo) records nothing.
+    Presses _presses;
+
     int initZarvoEngine();
     int loopZarvoEngine();
     int doneZarvoEngine();

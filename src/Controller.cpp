@@ -1,6 +1,6 @@
 #include "Controller.h"
 
-#include "Misc.h"
+#include "EngineLog.h"
 #include "Platform.h"
 
 #include <algorithm>
@@ -138,11 +138,11 @@ Button::Button(int id, int idKey, int idJoy, int idStick, int idAxis, float idDi
 Controller::Controller() {
     for (int i = PAD_START; i <= PAD_R; ++i)
         _arrayButton[i] = std::make_shared<Button>(i, 0, 0, 0, 0, 0.0f, -1);
-    log(0, "+++ Controller \n ");
+    engineLog(0, "+++ Controller \n ");
 }
 
 Controller::~Controller() {
-    log(0, "--- Controller \n ");
+    engineLog(0, "--- Controller \n ");
     for (int i = MAX_BUTTONS - 1; i >= 0; --i)
         _arrayButton[i].reset();
 }
@@ -190,6 +190,37 @@ bool Controller::useStandardLayout(int place) {
         addButton(id, key, place, input.stick, input.axis, input.direction, input.button);
     }
     return true;
+}
+
+void Controller::mapKey(int id, int keyCode) {
+    addButton(id, keyCode, 0, 0, 0, NO_DIRECTION, NO_BUTTON);
+}
+
+void Controller::mapPadButton(int id, int joystick, int button) {
+    addButton(id, NO_KEY, joystick, 0, 0, NO_DIRECTION, button);
+}
+
+void Controller::mapPadDirection(int id, int joystick, int stick, int axis, float direction) {
+    addButton(id, NO_KEY, joystick, stick, axis, direction, NO_BUTTON);
+}
+
+void Controller::mapDpad(int joystick) {
+    mapPadDirection(PAD_UP, joystick, DPAD_STICK, VERTICAL_AXIS, -1.0f);
+    mapPadDirection(PAD_DOWN, joystick, DPAD_STICK, VERTICAL_AXIS, +1.0f);
+    mapPadDirection(PAD_LEFT, joystick, DPAD_STICK, HORIZONTAL_AXIS, -1.0f);
+    mapPadDirection(PAD_RIGHT, joystick, DPAD_STICK, HORIZONTAL_AXIS, +1.0f);
+}
+
+void Controller::addKey(int id, int keyCode) {
+    auto* held = slot(_arrayButton, id);
+    if (!held)
+        return;
+    // A new record: the one in the slot may be shared with the caller that added it.
+    auto mapping = std::make_shared<Button>(
+        *held ? **held : Button(id, NO_KEY, 0, 0, 0, NO_DIRECTION, NO_BUTTON));
+    mapping->_idKey = keyCode;
+    mapping->_isPressed = false;
+    *held = std::move(mapping);
 }
 
 void Controller::setButton(int id, bool pressed) {
@@ -253,10 +284,86 @@ bool Controller::getKey(int keyCode) {
     return al_key_down(&_keyState, keyCode);
 }
 
+bool Controller::wasPressed(int id, const Presses& presses) {
+    auto* held = slot(_arrayButton, id);
+    Button* button = held ? held->get() : nullptr;
+    if (!button)
+        return false;
+    if (button->_idKey != NO_KEY && presses.key(button->_idKey))
+        return true;
+    const ALLEGRO_JOYSTICK* joystick = button->readsPad() ? padJoystick(*button) : nullptr;
+    if (!joystick)
+        return false;
+    return (button->_idButton >= 0 && presses.button(joystick, button->_idButton)) ||
+           (button->_idDirection != 0 &&
+            presses.direction(joystick, button->_idStick, button->_idAxis, button->_idDirection));
+}
+
 void Controller::pollJoystick() {
     followJoystickChanges();
     for (const SeatedPad& pad : seatedPads)
         al_get_joystick_state(pad.joystick, &_joyState);
+}
+
+Presses::~Presses() {
+    if (_queue)
+        al_destroy_event_queue(_queue);
+}
+
+void Presses::start() {
+    if (_queue)
+        return;
+    _queue = al_create_event_queue();
+    al_register_event_source(_queue, al_get_keyboard_event_source());
+    al_register_event_source(_queue, al_get_joystick_event_source());
+}
+
+void Presses::next() {
+    _keys.clear();
+    _pad.clear();
+    ALLEGRO_EVENT event;
+    while (_queue && al_get_next_event(_queue, &event)) {
+        if (event.type == ALLEGRO_EVENT_KEY_DOWN)
+            _keys.push_back(event.keyboard.keycode);
+        else if (event.type == ALLEGRO_EVENT_JOYSTICK_BUTTON_DOWN)
+            _pad.push_back({event.joystick.id, -1, event.joystick.button, -1});
+        else if (event.type == ALLEGRO_EVENT_JOYSTICK_AXIS)
+            recordAxis(event.joystick);
+    }
+}
+
+// An axis event is a press when it brings the axis to a side it was not on.
+void Presses::recordAxis(const ALLEGRO_JOYSTICK_EVENT& event) {
+    const float reading = std::fabs(event.pos) < CENTRED_AXIS_LIMIT ? 0.0f : event.pos;
+    const int side = (reading > 0) - (reading < 0);
+    PadPress axis{event.id, event.stick, event.axis, 0};
+    const auto last = std::find_if(_axisSides.begin(), _axisSides.end(), [&](const PadPress& seen) {
+        return seen.joystick == axis.joystick && seen.stick == axis.stick &&
+               seen.index == axis.index;
+    });
+    const int lastSide = last == _axisSides.end() ? 0 : last->side;
+    axis.side = side;
+    if (last == _axisSides.end())
+        _axisSides.push_back(axis);
+    else
+        *last = axis;
+    if (side != 0 && side != lastSide)
+        _pad.push_back(axis);
+}
+
+bool Presses::key(int keyCode) const {
+    return std::find(_keys.begin(), _keys.end(), keyCode) != _keys.end();
+}
+
+bool Presses::button(const ALLEGRO_JOYSTICK* joystick, int button) const {
+    const PadPress pressed{joystick, -1, button, -1};
+    return std::find(_pad.begin(), _pad.end(), pressed) != _pad.end();
+}
+
+bool Presses::direction(const ALLEGRO_JOYSTICK* joystick, int stick, int axis,
+                        float direction) const {
+    const PadPress pushed{joystick, stick, axis, direction > 0 ? 1 : -1};
+    return std::find(_pad.begin(), _pad.end(), pushed) != _pad.end();
 }
 
 int scanKey() {

@@ -1,6 +1,6 @@
 #include "Data.h"
 
-#include "Misc.h"
+#include "EngineLog.h"
 
 #include <cerrno>
 #include <climits>
@@ -84,13 +84,18 @@ bool writeAll(int descriptor, const std::string& text) {
 
 } // namespace
 
-Settings readSettings(const json& config) {
+Settings readWindowSettings(const json& config) {
     Settings settings;
     settings.fullScreen = setting(config, "fullscreen", &json::is_boolean, "boolean").get<bool>();
     settings.width = wholeNumber(config, "width", BUFFER_SIDE);
     settings.height = wholeNumber(config, "height", BUFFER_SIDE);
     settings.scaleWin = wholeNumber(config, "scaleWin", ANY_INT);
     settings.scaleFull = wholeNumber(config, "scaleFull", ANY_INT);
+    return settings;
+}
+
+Settings readSettings(const json& config) {
+    const Settings settings = readWindowSettings(config);
     // The renderer reads the grid spacing every frame: checked once, here.
     wholeNumber(config, "gridW", POSITIVE);
     wholeNumber(config, "gridH", POSITIVE);
@@ -102,9 +107,9 @@ std::optional<json> Data::readJsonFile(std::string filename) {
     std::ifstream file(filename);
     const std::optional<std::string> text = file.is_open() ? contentOf(file) : std::nullopt;
     if (!text)
-        return log(std::nullopt, "JSON file not found ! \n");
+        return engineLog(std::nullopt, "JSON file not found ! \n");
     file.close();
-    log(0, "Json File Loaded : " + filename + "\n");
+    engineLog(0, "Json File Loaded : " + filename + "\n");
     return json::parse(*text);
 }
 
@@ -113,7 +118,7 @@ json Data::loadJsonFile(std::string filename) {
 }
 
 void Data::saveJsonFile(std::string filename, json data) {
-    const auto impossible = [] { log(0, "JSON file save impossible ! \n"); };
+    const auto impossible = [] { engineLog(0, "JSON file save impossible ! \n"); };
     std::string text;
     try {
         // The JSON library writes numbers locale-independently; dump() bypasses the stream's
@@ -148,5 +153,5 @@ void Data::saveJsonFile(std::string filename, json data) {
         unlink(temporary.c_str());
         return impossible();
     }
-    log(0, "Json File Saved : " + filename + "\n");
+    engineLog(0, "Json File Saved : " + filename + "\n");
 }

@@ -2,6 +2,20 @@
 
 #include <cstdlib>
 
+namespace {
+
+bool engineLinesOn = true;
+
+} // namespace
+
+void setEngineLines(bool on) {
+    engineLinesOn = on;
+}
+
+bool engineLines() {
+    return engineLinesOn;
+}
+
 std::string oneLine(std::string text) {
     const std::size_t longest = 300;
     if (text.size() > longest)
@@ -18,4 +32,8 @@ float pourcent(float maxValue, float value) {
 
 int random(int beginRange, int endRange) {
     return beginRange + std::rand() % endRange;
+}
+
+void seedRandom(unsigned int seed) {
+    std::srand(seed);
 }

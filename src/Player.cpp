@@ -1,9 +1,9 @@
 #include "Player.h"
 
-#include "Misc.h"
+#include "EngineLog.h"
 
 Player::Player(std::string name) : _name(std::move(name)) {
-    log(0, "+++ Player " + _name + " \n");
+    engineLog(0, "+++ Player " + _name + " \n");
     _life = 100;
     _force = 32;
     _power = 8;
@@ -11,16 +11,16 @@ Player::Player(std::string name) : _name(std::move(name)) {
 }
 
 Player::~Player() {
-    log(0, "--- Player \n");
+    engineLog(0, "--- Player \n");
     delete _controller;
 }
 
 PlayerManager::PlayerManager() {
-    log(0, "+++ PlayerManager  \n");
+    engineLog(0, "+++ PlayerManager  \n");
 }
 
 PlayerManager::~PlayerManager() {
-    log(0, "--- PlayerManager \n");
+    engineLog(0, "--- PlayerManager \n");
     for (Player* player : _vecPlayer)
         delete player;
     _vecPlayer.clear();
@@ -44,7 +44,7 @@ void assignButton(PlayerManager& playerManager, int player, int id,
     Player* owner = playerManager.getPlayer(player);
     if (!owner)
         return;
-    std::cout << " > Assign " << getSNESButtonDico(id) << " Button < ";
+    engineLog(0, " > Assign " + getSNESButtonDico(id) + " Button < ");
     std::shared_ptr<Button> button;
     while (!(button = getButton(id))) {
         const double frameStart = al_get_time();
@@ -55,7 +55,7 @@ void assignButton(PlayerManager& playerManager, int player, int id,
     }
     Controller* controller = owner->getController();
     controller->addButton(id, button);
-    log(0, " * OK * \n");
+    engineLog(0, " * OK * \n");
     while (controller->getButton(id))
         al_rest(RELEASE_POLL_SECONDS);
 }

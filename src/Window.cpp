@@ -1,6 +1,6 @@
 #include "Window.h"
 
-#include "Misc.h"
+#include "EngineLog.h"
 #include "Platform.h"
 #include "Scale.h"
 
@@ -17,20 +17,21 @@ namespace {
 struct StartUpStep {
     bool (*start)();
     const char* failure;
+    bool audio; // left out for a game that plays no sound
 };
 
 const StartUpStep START_UP_STEPS[] = {
-    {[] { return al_init(); }, "failed to initialize allegro!\n"},
-    {al_install_audio, "- Unable to install Audio ! \n"},
-    {al_install_keyboard, "- Unable to install Keyboard ! \n"},
-    {al_install_mouse, "- Unable to install Mouse ! \n"},
-    {al_install_joystick, "- Unable to install Joystick ! \n"},
-    {al_init_primitives_addon, "- Unable to init Primitives Addon ! \n"},
-    {al_init_image_addon, "- Unable to init Image Addon ! \n"},
-    {al_init_font_addon, "- Unable to init Font Addon ! \n"},
-    {al_init_ttf_addon, "- Unable to init TTF Addon ! \n"},
-    {al_init_acodec_addon, "- Unable to init ACODEC Addon ! \n"},
-    {[] { return al_reserve_samples(32); }, "- Unable to reserve samples"},
+    {[] { return al_init(); }, "failed to initialize allegro!\n", false},
+    {al_install_audio, "- Unable to install Audio ! \n", true},
+    {al_install_keyboard, "- Unable to install Keyboard ! \n", false},
+    {al_install_mouse, "- Unable to install Mouse ! \n", false},
+    {al_install_joystick, "- Unable to install Joystick ! \n", false},
+    {al_init_primitives_addon, "- Unable to init Primitives Addon ! \n", false},
+    {al_init_image_addon, "- Unable to init Image Addon ! \n", false},
+    {al_init_font_addon, "- Unable to init Font Addon ! \n", false},
+    {al_init_ttf_addon, "- Unable to init TTF Addon ! \n", false},
+    {al_init_acodec_addon, "- Unable to init ACODEC Addon ! \n", true},
+    {[] { return al_reserve_samples(32); }, "- Unable to reserve samples", true},
 };
 
 const char* const FONT_FILE = "data/Vedra.ttf";
@@ -51,9 +52,9 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     // Without a display the library fails on a step that does not say why: say it. The display
     // is asked about only then, since a passing connection can make an idle X server reset.
     for (const StartUpStep& step : START_UP_STEPS)
-        if (!step.start())
-            return log(1, platform::displayAvailable() ? step.failure
-                                                       : "- Unable to open the display ! \n");
+        if ((_audio || !step.audio) && !step.start())
+            return engineLog(1, platform::displayAvailable() ? step.failure
+                                                             : "- Unable to open the display ! \n");
 
     // A factor beyond the monitor's maximum asks for a window the window system refuses (the
     // process ends on its error): the window is created and shown at most at monitor 0's
@@ -67,16 +68,16 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     al_set_new_display_flags(platform::displayBackendFlags());
     _windowDisplay = al_create_display(_screenW * windowedScale, _screenH * windowedScale);
     if (!_windowDisplay)
-        return log(1, "- Unable to create the display ! \n");
+        return engineLog(1, "- Unable to create the display ! \n");
     _windowBuffer = al_create_bitmap(_screenW, _screenH);
     if (!_windowBuffer)
-        return log(1, "- Unable to create the back buffer ! \n");
+        return engineLog(1, "- Unable to create the back buffer ! \n");
     setWindow(_windowDisplay, _currentMonitor, _isFullScreen,
               _isFullScreen ? fullScreenScale : windowedScale);
     _font = al_load_font(FONT_FILE, 8, 0);
     if (!_font)
-        return log(1, std::string("- Unable to load the font ") + FONT_FILE + " ! \n");
-    return log(0, "- init Window OK !\n");
+        return engineLog(1, std::string("- Unable to load the font ") + FONT_FILE + " ! \n");
+    return engineLog(0, "- init Window OK !\n");
 }
 
 int Window::done() {
@@ -86,7 +87,7 @@ int Window::done() {
         al_destroy_bitmap(_windowBuffer);
     if (_windowDisplay)
         al_destroy_display(_windowDisplay);
-    return log(0, "- done Window OK \n");
+    return engineLog(0, "- done Window OK \n");
 }
 
 void Window::beginRender() {

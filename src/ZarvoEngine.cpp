@@ -1,12 +1,13 @@
 #include "ZarvoEngine.h"
 
-#include "Misc.h"
+#include "Data.h"
+#include "EngineLog.h"
 #include "Platform.h"
 
 ZarvoEngine::ZarvoEngine() {
     _quit = false;
     _window = std::make_shared<Window>();
-    log(0, "- ZarvoEgine Created !\n");
+    engineLog(0, "- ZarvoEgine Created !\n");
 }
 
 ZarvoEngine::~ZarvoEngine() {
@@ -14,16 +15,16 @@ ZarvoEngine::~ZarvoEngine() {
         al_destroy_event_queue(_eventQueue);
     if (_framerateTimer)
         al_destroy_timer(_framerateTimer);
-    log(0, "- ZarvoEgine Deleted !\n");
+    engineLog(0, "- ZarvoEgine Deleted !\n");
 }
 
 int ZarvoEngine::run() {
     if (initZarvoEngine() != 0)
-        return log(1, "- init ZarvoEngine error !\n");
+        return engineLog(1, "- init ZarvoEngine error !\n");
     loopZarvoEngine();
     if (doneZarvoEngine() != 0)
-        return log(3, "- done ZarvoEngine error !\n");
-    return log(0, "- run ZarvoEngine OK !\n");
+        return engineLog(3, "- done ZarvoEngine error !\n");
+    return engineLog(0, "- run ZarvoEngine OK !\n");
 }
 
 void ZarvoEngine::setFramerate(int framerate) {
@@ -32,6 +33,20 @@ void ZarvoEngine::setFramerate(int framerate) {
     _framerateTimer = al_create_timer(1.0 / _framerate);
     al_register_event_source(_eventQueue, al_get_timer_event_source(_framerateTimer));
     al_start_timer(_framerateTimer);
+}
+
+int ZarvoEngine::startWindow(const char* title, const Settings& settings) {
+    if (_window->init(title, settings.width, settings.height, settings.scaleWin, settings.scaleFull,
+                      settings.fullScreen) != 0)
+        return 1;
+    setFramerate(60);
+    return 0;
+}
+
+void ZarvoEngine::waitForFrame() {
+    _presses.start();
+    al_wait_for_event(_eventQueue, &_event);
+    _presses.next();
 }
 
 void ZarvoEngine::pollFramerate() {
@@ -48,8 +63,8 @@ void ZarvoEngine::pollFramerate() {
 int ZarvoEngine::initZarvoEngine() {
     platform::keepFreedMemory();
     if (init() != 0)
-        return log(1, "- init Game error !\n");
-    return log(0, "- init ZarvoEngine OK !\n");
+        return engineLog(1, "- init Game error !\n");
+    return engineLog(0, "- init ZarvoEngine OK !\n");
 }
 
 int ZarvoEngine::loopZarvoEngine() {
@@ -57,12 +72,12 @@ int ZarvoEngine::loopZarvoEngine() {
         update();
         render();
     }
-    return log(0, "- loop ZarvoEngine OK !\n");
+    return engineLog(0, "- loop ZarvoEngine OK !\n");
 }
 
 int ZarvoEngine::doneZarvoEngine() {
     _window->done();
     if (done() != 0)
-        return log(1, "- done Game error !\n");
-    return log(0, "- done ZarvoEngine OK !\n");
+        return engineLog(1, "- done Game error !\n");
+    return engineLog(0, "- done ZarvoEngine OK !\n");
 }

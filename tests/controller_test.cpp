@@ -10,6 +10,7 @@
 #include "cout_capture.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <linux/input.h>
 #include <optional>
@@ -69,6 +70,73 @@ TEST(ShowControllerTest, ListsTheMappedSlotsInOrder) {
                              " id = 11 ::  > PAD_L = 0 0 0 0 0 -1\n"
                              " id = 12 ::  > PAD_R = 0 0 0 0 0 -1\n");
 }
+
+struct NamedMappingCase {
+    std::string name;
+    std::function<void(Controller&)> named;
+    std::function<void(Controller&)> constructed; // the same with the seven-value addButton
+};
+
+void PrintTo(const NamedMappingCase& mapping, std::ostream* out) {
+    *out << mapping.name;
+}
+
+const NamedMappingCase namedMappingCases[] = {
+    {"Key", [](Controller& c) { c.mapKey(PAD_A, ALLEGRO_KEY_X); },
+     [](Controller& c) { c.addButton(PAD_A, ALLEGRO_KEY_X, 0, 0, 0, 0.0f, -1); }},
+    {"PadButton", [](Controller& c) { c.mapPadButton(PAD_B, 1, 3); },
+     [](Controller& c) { c.addButton(PAD_B, 0, 1, 0, 0, 0.0f, 3); }},
+    {"PadDirection", [](Controller& c) { c.mapPadDirection(PAD_UP, 2, 1, 1, -1.0f); },
+     [](Controller& c) { c.addButton(PAD_UP, 0, 2, 1, 1, -1.0f, -1); }},
+    {"Dpad", [](Controller& c) { c.mapDpad(1); },
+     [](Controller& c) {
+         c.addButton(PAD_UP, 0, 1, 2, 1, -1.0f, -1);
+         c.addButton(PAD_DOWN, 0, 1, 2, 1, +1.0f, -1);
+         c.addButton(PAD_LEFT, 0, 1, 2, 0, -1.0f, -1);
+         c.addButton(PAD_RIGHT, 0, 1, 2, 0, +1.0f, -1);
+     }},
+    {"KeyAddedToADirection",
+     [](Controller& c) {
+         c.mapPadDirection(PAD_LEFT, 0, 2, 0, -1.0f);
+         c.addKey(PAD_LEFT, ALLEGRO_KEY_LEFT);
+     },
+     [](Controller& c) { c.addButton(PAD_LEFT, ALLEGRO_KEY_LEFT, 0, 2, 0, -1.0f, -1); }},
+    // A new record: the one the caller shares keeps its key.
+    {"KeyAddedToASharedRecord",
+     [](Controller& c) {
+         auto shared = std::make_shared<Button>(PAD_X, 0, 0, 0, 0, 0.0f, 4);
+         c.addButton(PAD_X, shared);
+         c.addKey(PAD_X, ALLEGRO_KEY_C);
+         c.addButton(PAD_Y, shared);
+     },
+     [](Controller& c) {
+         c.addButton(PAD_X, ALLEGRO_KEY_C, 0, 0, 0, 0.0f, 4);
+         c.addButton(PAD_Y, std::make_shared<Button>(PAD_X, 0, 0, 0, 0, 0.0f, 4));
+     }},
+    {"NamedNones",
+     [](Controller& c) { c.addButton(PAD_R, NO_KEY, 0, 0, 0, NO_DIRECTION, NO_BUTTON); },
+     [](Controller& c) { c.addButton(PAD_R, 0, 0, 0, 0, 0.0f, -1); }},
+};
+
+class NamedMappingTest : public ::testing::TestWithParam<NamedMappingCase> {};
+
+// The listing shows every value a pressed decision reads: equal listings, equal behaviour.
+TEST_P(NamedMappingTest, MapsAsTheSevenValueAddButtonDoes) {
+    CoutCapture output;
+    Controller named;
+    Controller constructed;
+    GetParam().named(named);
+    GetParam().constructed(constructed);
+
+    output.take();
+    named.showController();
+    const std::string namedListing = output.take();
+    constructed.showController();
+    EXPECT_EQ(namedListing, output.take());
+}
+
+INSTANTIATE_TEST_SUITE_P(Controller, NamedMappingTest, ::testing::ValuesIn(namedMappingCases),
+                         [](const auto& info) { return info.param.name; });
 
 // The virtual pad's stick range.
 const int AXIS_MIN = -32768;

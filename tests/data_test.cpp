@@ -1,7 +1,9 @@
 // The data class: loading and saving JSON files, the settings conversions, and the Lua table
 // listing. All in-process; the files live in a temporary directory.
+#include "Controller.h"
 #include "Data.h"
 #include "Files.h"
+#include "Misc.h"
 #include "Process.h"
 #include "Settings.h"
 #include "cout_capture.h"
@@ -256,6 +258,38 @@ TEST_P(ConversionTest, ReadsOrRejectsWithTheLibraryText) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, ConversionTest, ::testing::ValuesIn(conversionCases),
                          [](const auto& info) { return info.param.name; });
+
+// A game's settings need only the window's keys; the demo's need the grid's as well.
+TEST(WindowSettingsTest, NeedNoGridWhereTheDemosSettingsDo) {
+    json config = exampleSettings;
+    config.erase("gridW");
+    config.erase("gridH");
+    const Settings settings = readWindowSettings(config);
+    EXPECT_EQ(settings.width, 640);
+    EXPECT_EQ(settings.height, 360);
+    try {
+        readSettings(config);
+        ADD_FAILURE() << "accepted settings without a grid";
+    } catch (const json::out_of_range& error) {
+        EXPECT_NE(std::string(error.what()).find("'gridW'"), std::string::npos) << error.what();
+    }
+}
+
+// With the engine's lines off, the engine's objects say nothing, and log still writes what a
+// game gives it.
+TEST(EngineLinesTest, OffTheEnginePrintsNothingAndLogStillWrites) {
+    CoutCapture output;
+    setEngineLines(false);
+    {
+        Controller controller;
+        Data().readJsonFile("/nonexistent/settings.json");
+        log(0, "the game's own line\n");
+    }
+    setEngineLines(true);
+    EXPECT_EQ(output.take(), "the game's own line\n");
+    { Controller controller; }
+    EXPECT_EQ(output.take(), "+++ Controller \n --- Controller \n ");
+}
 
 // What lies in a directory: each entry by name, with a regular file's content.
 std::map<std::string, std::string> entriesOf(const std::filesystem::path& directory) {

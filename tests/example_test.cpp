@@ -1,6 +1,8 @@
-// The example game, built as a user builds a game on the engine (against the installed package,
-// and with the engine as a subdirectory: tests/consumer/build_example.cmake), played on a real X
-// server: the keys move the paddles, and Escape ends it with status 0.
+// The example games, built as a user builds a game on the engine (tests/consumer/
+// build_example.cmake): pong against the installed package and with the engine as a
+// subdirectory, and catch, the walkthrough's game, against the installed package. Each is played
+// on a real X server: the keys move the paddles, and a tap of Escape shorter than a frame ends
+// the game with status 0.
 #include "Program.h"
 #include "VirtualPad.h"
 #include "Wait.h"
@@ -12,6 +14,8 @@
 #include <linux/input.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/keysym.h>
 
@@ -20,13 +24,16 @@ using namespace zarvo::test;
 
 namespace {
 
+const std::string INSTALLED_PONG = EXAMPLE_BUILDS "/installed/pong";
+const std::string INSTALLED_CATCH = EXAMPLE_BUILDS "/catch/catch";
+
 struct Build {
     std::string name;
     std::string binary;
 };
 
-const Build builds[] = {
-    {"InstalledPackage", EXAMPLE_BUILDS "/installed/pong"},
+const Build pongBuilds[] = {
+    {"InstalledPackage", INSTALLED_PONG},
     {"Subdirectory", EXAMPLE_BUILDS "/subdirectory/pong/pong"},
 };
 
@@ -36,75 +43,94 @@ void PrintTo(const Build& build, std::ostream* out) {
 
 const Rgb leftPaddle{0, 200, 255};
 const Rgb rightPaddle{255, 200, 0};
+const Rgb catchPaddle{0, 200, 255};
+const Rgb block{255, 120, 0};
 
-class ExampleTest : public XvfbSuite<::testing::TestWithParam<Build>> {
+template <typename Base> class GameSuite : public XvfbSuite<Base> {
 protected:
-    // The top edge of a paddle in the window's picture.
-    int paddleTop(Rgb colour) {
+    // The bounds of the pixels of `colour` in the window's picture.
+    std::optional<Box> bounds(Rgb colour) {
         const Image picture = client.readPixels(window);
-        const auto paddle = extent(
+        return extent(
             picture, [&](Rgb pixel) { return pixel == colour; },
             Box{0, 0, picture.width() - 1, picture.height() - 1});
-        return paddle ? paddle->top : -1;
     }
 
-    // Holds an input until the paddle's top has moved the way `moved` wants from where it was.
-    void holdUntilMoved(const std::function<void(bool)>& hold, Rgb colour,
+    // Holds an input until the edge that `edge` picks of the pixels of `colour` has moved the
+    // way `moved` wants from where it was.
+    void holdUntilMoved(const std::function<void(bool)>& hold, Rgb colour, int Box::*edge,
                         const std::function<bool(int, int)>& moved) {
-        int before = -1;
-        ASSERT_TRUE(waitUntil([&] { return (before = paddleTop(colour)) >= 0; }, 10s))
-            << "no paddle drawn";
+        std::optional<Box> before;
+        ASSERT_TRUE(waitUntil([&] { return (before = bounds(colour)).has_value(); }, 10s))
+            << "nothing drawn in the colour looked for";
         hold(true);
-        EXPECT_TRUE(waitUntil([&] { return moved(before, paddleTop(colour)); }, 10s));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const std::optional<Box> now = bounds(colour);
+                return now && moved((*before).*edge, (*now).*edge);
+            },
+            10s));
         hold(false);
     }
-    void holdUntilMoved(KeySymbol key, Rgb colour, const std::function<bool(int, int)>& moved) {
+    void holdUntilMoved(KeySymbol key, Rgb colour, int Box::*edge,
+                        const std::function<bool(int, int)>& moved) {
         holdUntilMoved([&](bool down) { down ? client.keyDown(key) : client.keyUp(key); }, colour,
-                       moved);
+                       edge, moved);
     }
 
     int quit(Program& game) {
-        client.keyDown(XK_Escape);
-        const int status = game.wait(30s);
-        client.keyUp(XK_Escape);
-        return status;
+        client.tap(XK_Escape);
+        return game.wait(30s);
+    }
+
+    void focusWindowOf(pid_t game) {
+        window = client.waitForWindow(game, 30s);
+        client.focus(window);
+    }
+
+    // Copies a game's settings file from its source folder into the sandbox's data folder.
+    void addSettings(const std::string& game) {
+        sandbox.writeDataFile(game + ".json", readFile(std::string(ZARVO_SOURCE_DIR) +
+                                                       "/examples/" + game + "/" + game + ".json"));
     }
 
     Sandbox sandbox;
-    XClient client{server->display()};
+    XClient client{XvfbSuite<Base>::server->display()};
     WindowId window = 0;
 };
 
-TEST_P(ExampleTest, KeysMoveThePaddlesAndEscapeEndsTheGame) {
+const auto decreased = [](int before, int now) { return now < before; };
+const auto increased = [](int before, int now) { return now > before; };
+
+class PongTest : public GameSuite<::testing::TestWithParam<Build>> {};
+
+TEST_P(PongTest, KeysMoveThePaddlesAndATapOfEscapeEndsTheGame) {
+    addSettings("pong");
     Program game(sandbox, server->environment(), GetParam().binary);
-    window = client.waitForWindow(game.pid(), 30s);
-    client.focus(window);
+    focusWindowOf(game.pid());
 
-    holdUntilMoved(XK_w, leftPaddle, [](int before, int now) { return now >= 0 && now < before; });
-    holdUntilMoved(XK_Down, rightPaddle, [](int before, int now) { return now > before; });
+    holdUntilMoved(XK_w, leftPaddle, &Box::top, decreased);
+    holdUntilMoved(XK_Down, rightPaddle, &Box::top, increased);
 
-    client.keyDown(XK_Escape);
-    EXPECT_EQ(game.wait(30s), 0) << game.output() << game.errorOutput();
-    client.keyUp(XK_Escape);
+    EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
 }
 
 // Each player's pad is laid out by position: its d-pad moves the paddle. The bindings saved at the
 // end bring each pad back to its player in the next game, although the pads are listed the other
 // way round then.
-TEST_P(ExampleTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
+TEST_P(PongTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
     const PadDescription alpha = PadDescription::standard("Zarvo Pad Alpha");
     const PadDescription beta = PadDescription::standard("Zarvo Pad Beta");
-    const auto up = [](int before, int now) { return now >= 0 && now < before; };
+    addSettings("pong");
     {
         VirtualPad pads({alpha, beta});
         Program game(sandbox, combined(server->environment(), pads.environment()),
                      GetParam().binary);
-        window = client.waitForWindow(game.pid(), 30s);
-        client.focus(window);
+        focusWindowOf(game.pid());
         holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 0); }, leftPaddle,
-                       up);
+                       &Box::top, decreased);
         holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 1); }, rightPaddle,
-                       up);
+                       &Box::top, decreased);
         EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
     }
     const nlohmann::json saved = nlohmann::json::parse(sandbox.readDataFile("bindings.json"));
@@ -114,14 +140,95 @@ TEST_P(ExampleTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
 
     VirtualPad pads({beta, alpha});
     Program game(sandbox, combined(server->environment(), pads.environment()), GetParam().binary);
-    window = client.waitForWindow(game.pid(), 30s);
-    client.focus(window);
-    holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 0); }, rightPaddle, up);
-    holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 1); }, leftPaddle, up);
+    focusWindowOf(game.pid());
+    holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 0); }, rightPaddle,
+                   &Box::top, decreased);
+    holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 1); }, leftPaddle,
+                   &Box::top, decreased);
     EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ExampleTest, ::testing::ValuesIn(builds),
+INSTANTIATE_TEST_SUITE_P(Builds, PongTest, ::testing::ValuesIn(pongBuilds),
                          [](const auto& info) { return info.param.name; });
+
+class ExampleTest : public GameSuite<::testing::Test> {};
+
+// A settings file the game cannot read ends its start with one line of its own that names it.
+TEST_F(ExampleTest, PongWithoutItsSettingsFileSaysSoAndEndsWithStatusOne) {
+    Program game(sandbox, server->environment(), INSTALLED_PONG);
+    EXPECT_EQ(game.wait(30s), 1) << game.output();
+    EXPECT_EQ(game.errorOutput(), "pong: data/pong.json is missing or unreadable\n");
+}
+
+// A program run with the environment as it is, without the null sound output that Program
+// gives every program under test.
+struct UnchangedRun {
+    UnchangedRun(const Sandbox& sandbox, const Environment& environment,
+                 const std::string& binary) {
+        Process::Options options;
+        options.command = {binary};
+        options.environment = environment;
+        options.workingDirectory = sandbox.directory();
+        options.outputFile = logs.path() / "stdout";
+        options.errorFile = logs.path() / "stderr";
+        process = std::make_unique<Process>(options);
+    }
+
+    std::string output() const { return readFile(logs.path() / "stdout"); }
+    std::string errorOutput() const { return readFile(logs.path() / "stderr"); }
+    int wait() {
+        EXPECT_TRUE(process->waitForExit(30s)) << output() << errorOutput();
+        return process->exitStatus().value_or(-1);
+    }
+
+    TempDirectory logs{"zarvo-run"};
+    std::unique_ptr<Process> process;
+};
+
+// Catch needs no audio: it starts where the demo's audio start-up fails for want of a sound
+// output. It plays; its console stays empty, as the engine's lines are off.
+TEST_F(ExampleTest, CatchStartsWithoutASoundOutputPlaysAndPrintsNothing) {
+    unsetenv("ALSOFT_DRIVERS"); // for the programs started below, which inherit it
+    // The demo ends at once where there is no sound output; it starts where there is one (a sound
+    // card or server), and this test has nothing to show there.
+    UnchangedRun demo(sandbox, server->environment(), Program::defaultBinary());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !demo.process->running() || client.findWindow(demo.process->pid()).has_value();
+        },
+        30s));
+    if (demo.process->running())
+        GTEST_SKIP() << "this machine has a sound output: the demo's audio starts";
+    EXPECT_EQ(demo.wait(), 1);
+    ASSERT_NE(demo.output().find("- Unable to install Audio ! \n"), std::string::npos)
+        << demo.output();
+
+    UnchangedRun game(sandbox, server->environment(), INSTALLED_CATCH);
+    focusWindowOf(game.process->pid());
+    holdUntilMoved(XK_Left, catchPaddle, &Box::left, decreased);
+    holdUntilMoved(XK_Right, catchPaddle, &Box::left, increased);
+    std::optional<Box> first;
+    ASSERT_TRUE(waitUntil([&] { return (first = bounds(block)).has_value(); }, 20s))
+        << "no block fell";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::optional<Box> now = bounds(block);
+            return now && now->bottom != first->bottom;
+        },
+        10s))
+        << "the blocks stand still";
+
+    client.tap(XK_Escape);
+    EXPECT_EQ(game.wait(), 0) << game.errorOutput();
+    EXPECT_EQ(game.output(), "");
+}
+
+// A failed start: the game's one line, nothing of the engine's, and the status 1.
+TEST_F(ExampleTest, CatchWithoutADisplaySaysSoInOneLineOfItsOwnAndEndsWithStatusOne) {
+    Program game(sandbox, {{"DISPLAY", ""}}, INSTALLED_CATCH);
+    EXPECT_EQ(game.wait(30s), 1);
+    EXPECT_EQ(game.output(), "");
+    EXPECT_EQ(game.errorOutput(), "catch: cannot open the window (is there a display?)\n");
+}
 
 } // namespace

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/keysym.h>
 
@@ -20,14 +17,6 @@ namespace {
 
 const std::string nullOutputLine = "make run: no sound output found; starting the demo with "
                                    "OpenAL's null output (ALSOFT_DRIVERS=null)\n";
-
-bool machineHasSoundCard() {
-    std::ifstream cards("/proc/asound/cards");
-    for (std::string line; std::getline(cards, line);)
-        if (std::regex_search(line, std::regex("^ *[0-9]+ \\[")))
-            return true;
-    return false;
-}
 
 struct SoundCase {
     std::string name;

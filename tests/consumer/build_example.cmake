@@ -1,7 +1,8 @@
-# Builds the example game the two ways a user builds a game on the engine, from scratch:
-#   WORK_DIR/installed: out of tree against the engine installed from BINARY_DIR into
-#                       WORK_DIR/prefix (find_package);
-#   WORK_DIR/subdirectory: a project that adds SOURCE_DIR as a subdirectory.
+# Builds the example games the two ways a user builds a game on the engine, from scratch:
+#   WORK_DIR/installed, WORK_DIR/catch: pong and the walkthrough's game, each out of tree
+#                       against the engine installed from BINARY_DIR into WORK_DIR/prefix
+#                       (find_package);
+#   WORK_DIR/subdirectory: a project that adds SOURCE_DIR as a subdirectory, with pong.
 # FLAGS: compiler and linker flags both builds need (the sanitizers of an instrumented engine).
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
@@ -18,6 +19,9 @@ run(${CMAKE_COMMAND} --install ${BINARY_DIR} --prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/pong -B ${WORK_DIR}/installed ${configure}
   -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/installed)
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/catch -B ${WORK_DIR}/catch ${configure}
+  -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/catch)
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/subdirectory ${configure}
   -DZARVO_SOURCE_DIR=${SOURCE_DIR})

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+
 namespace zarvo::test {
 
 namespace {
@@ -17,6 +20,15 @@ Environment combined(Environment base, const Environment& extra) {
     for (const auto& [name, value] : extra)
         base[name] = value;
     return base;
+}
+
+bool machineHasSoundCard() {
+    std::ifstream cards("/proc/asound/cards");
+    // A card is listed as " 0 [PCH ]: ..."; without one the file is missing or says so.
+    for (std::string line; std::getline(cards, line);)
+        if (std::regex_search(line, std::regex("^ *[0-9]+ \\[")))
+            return true;
+    return false;
 }
 
 Sandbox::Sandbox() {

@@ -15,6 +15,10 @@ namespace zarvo::test {
 // combined(server->environment(), pad.environment()).
 Environment combined(Environment base, const Environment& extra);
 
+// Whether the machine has a sound card (ALSA lists one in /proc/asound/cards). Without one, and
+// without a sound server, Allegro's audio cannot start unless OpenAL is given its null output.
+bool machineHasSoundCard();
+
 // A working directory for one run of the program: data/ copied from the repository.
 class Sandbox {
 public:

@@ -35,6 +35,13 @@ int channelShift(unsigned long mask) {
     return shift;
 }
 
+KeyCode keyCode(::_XDisplay* display, KeySymbol key) {
+    const KeyCode code = XKeysymToKeycode(display, key);
+    if (code == 0)
+        throw std::runtime_error("no key code for " + std::string(XKeysymToString(key)));
+    return code;
+}
+
 } // namespace
 
 std::ostream& operator<<(std::ostream& out, const Geometry& geometry) {
@@ -141,15 +148,19 @@ void XClient::focus(WindowId window) {
 }
 
 void XClient::keyDown(KeySymbol key) {
-    const KeyCode code = XKeysymToKeycode(_display, key);
-    if (code == 0)
-        throw std::runtime_error("no key code for " + std::string(XKeysymToString(key)));
-    XTestFakeKeyEvent(_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(_display, keyCode(_display, key), True, CurrentTime);
     sync("key press");
 }
 
+void XClient::tap(KeySymbol key) {
+    const KeyCode code = keyCode(_display, key);
+    XTestFakeKeyEvent(_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(_display, code, False, CurrentTime);
+    sync("key tap");
+}
+
 void XClient::keyUp(KeySymbol key) {
-    XTestFakeKeyEvent(_display, XKeysymToKeycode(_display, key), False, CurrentTime);
+    XTestFakeKeyEvent(_display, keyCode(_display, key), False, CurrentTime);
     sync("key release");
 }
 

@@ -52,6 +52,9 @@ public:
     void focus(WindowId window);
     void keyDown(KeySymbol key);
     void keyUp(KeySymbol key);
+    // Presses and releases a key in one go: the server handles both back to back, a tap far
+    // shorter than a 60 Hz frame, which a poll of the keyboard's state almost never sees.
+    void tap(KeySymbol key);
     // Holds a key long enough for several 60 Hz polls to see it down, then releases it.
     void holdKey(KeySymbol key,
                  std::chrono::milliseconds duration = std::chrono::milliseconds(100));
