@@ -2,6 +2,7 @@
 #define ZARVO_MISC_H
 
 #include <iostream>
+#include <string>
 
 // Writes a trace message unchanged and hands back the status, so that an operation can report
 // and return in one statement: `return log(1, "- init Game error !\n");`
@@ -9,6 +10,10 @@ template <typename E, typename M> E log(E error, const M& msg) {
     std::cout << msg;
     return error;
 }
+
+// As log, for a line that says why the program cannot go on: it is also shown where the user
+// looks when there is no console (the page, in a browser).
+int logFailure(int error, const std::string& msg);
 
 float pourcent(float maxValue, float value);
 

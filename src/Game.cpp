@@ -53,7 +53,7 @@ int startUpError(std::string problem) {
     for (char& c : problem)
         if (c < ' ' || c > '~')
             c = '?';
-    return log(1, "- " + problem + " !\n");
+    return logFailure(1, "- " + problem + " !\n");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Misc.h"
 
+#include "Platform.h"
+
 #include <cstdlib>
 
 float pourcent(float maxValue, float value) {
@@ -8,4 +10,10 @@ float pourcent(float maxValue, float value) {
 
 int random(int beginRange, int endRange) {
     return beginRange + std::rand() % endRange;
+}
+
+int logFailure(int error, const std::string& msg) {
+    std::cout << msg;
+    platform::showFailure(msg);
+    return error;
 }
