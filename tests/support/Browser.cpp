@@ -130,20 +130,17 @@ Browser::Browser() {
     close(ends[1]);
     const std::string shared = std::to_string(browserEnd);
     Process::Options options;
-    options.command = {"bash",
-                       "-c",
-                       "exec \"$0\" \"$@\" 3<&" + shared + " 4>&" + shared + " " + shared + "<&-",
-                       "/usr/bin/chromium",
-                       "--headless=new",
-                       "--disable-gpu",
-                       "--no-sandbox",
-                       "--no-first-run",
-                       "--disable-background-networking",
-                       "--disable-component-update",
-                       "--disable-sync",
-                       "--disable-quic",
-                       "--user-data-dir=" + (_profile.path() / "profile").string(),
-                       "--remote-debugging-pipe"};
+    options.command = {
+        "bash", "-c", "exec \"$0\" \"$@\" 3<&" + shared + " 4>&" + shared + " " + shared + "<&-",
+        "/usr/bin/chromium", "--headless=new", "--disable-gpu", "--no-sandbox", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--disable-quic",
+        // WebGL on the CPU (SwiftShader), which Chromium no longer falls back to
+        // by itself.
+        "--enable-unsafe-swiftshader",
+        // As a browser does for a page the user has not touched yet: no sound.
+        "--autoplay-policy=user-gesture-required",
+        "--user-data-dir=" + (_profile.path() / "profile").string(), "--remote-debugging-pipe"};
     options.errorFile = _profile.path() / "chromium.log";
     options.inheritedDescriptor = browserEnd;
     _process = std::make_unique<Process>(options);
@@ -334,25 +331,18 @@ std::vector<std::string> Browser::consoleLog() {
     return lines;
 }
 
-bool Browser::waitForConsoleLog(const std::string& text, std::chrono::milliseconds timeout) {
-    const auto printed = [&] {
-        for (const ConsoleMessage& message : _console)
-            if (message.type == "log" && message.text == text)
-                return true;
-        return false;
-    };
-    std::unique_lock<std::mutex> lock(_mutex);
-    _changed.wait_for(lock, timeout, [&] { return printed() || _closed; });
-    return printed();
-}
-
 std::string Browser::diagnostics() {
     std::lock_guard<std::mutex> lock(_mutex);
-    std::string text;
+    std::vector<std::string> lines;
     for (const ConsoleMessage& message : _console)
         if (message.type != "log")
-            text += message.type + ": " + message.text + "\n";
-    return text + fileTail(_profile.path() / "chromium.log");
+            lines.push_back(message.type + ": " + message.text + "\n");
+    const std::size_t shown = 30;
+    const std::size_t first = lines.size() > shown ? lines.size() - shown : 0;
+    std::string text = first > 0 ? "...\n" : "";
+    for (std::size_t i = first; i < lines.size(); ++i)
+        text += lines[i];
+    return text + fileTail(_profile.path() / "chromium.log", 10);
 }
 
 } // namespace zarvo::test

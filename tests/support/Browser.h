@@ -86,10 +86,8 @@ public:
 
     // The text of every console.log call so far, in order.
     std::vector<std::string> consoleLog();
-    // True once console.log has printed `text` (a whole message) within `timeout`.
-    bool waitForConsoleLog(const std::string& text, std::chrono::milliseconds timeout);
-    // The console's warnings and errors, the page's uncaught exceptions and the browser's own
-    // error output, for failure messages.
+    // The last of the console's warnings and errors, of the page's uncaught exceptions and of
+    // the browser's own error output, for failure messages.
     std::string diagnostics();
 
 private:
