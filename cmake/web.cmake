@@ -10,6 +10,11 @@ include(cmake/cross.cmake)
 set(ZARVO_FILE_PACKAGER ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager)
 set(ZARVO_WEB_PAGE ${CMAKE_CURRENT_LIST_DIR}/../src/platform/web-page.html)
 
+# C++ exceptions are caught (emscripten leaves them uncaught by default): the settings are read
+# with the JSON library, which throws on a bad file.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
 # How every program is linked for the page:
 # - ASYNCIFY: the program's loop, which waits for the frame timer, gives the browser its turn
 #   while it waits, unchanged; no threads, so that any static host serves the page as it is;

@@ -25,7 +25,7 @@ void platform::placeWindow(ALLEGRO_DISPLAY*, int, int, bool framed) {
     if (framed)
         EM_ASM({
             if (document.fullscreenElement)
-                document.exitFullscreen().catch(() = > {});
+                document.exitFullscreen().catch(function(){});
         });
 }
 
@@ -34,7 +34,7 @@ void platform::placeWindow(ALLEGRO_DISPLAY*, int, int, bool framed) {
 void platform::keepInFront(ALLEGRO_DISPLAY*) {
     EM_ASM({
         if (!document.fullscreenElement && document.documentElement.requestFullscreen)
-            document.documentElement.requestFullscreen().catch(() = > {});
+            document.documentElement.requestFullscreen().catch(function(){});
     });
 }
 
