@@ -177,18 +177,19 @@ private:
     std::unique_ptr<ServedDemo> _served;
 };
 
-// A d-pad for the Gamepad API, as Chromium shows a pad with the standard mapping: present before
-// the program starts (navigator.getGamepads, and its gamepadconnected event), its buttons set
-// through window.standInPad.press(button, down).
+// A pad for the Gamepad API as Chromium on Linux shows one it has no standard layout for: its
+// axes in the device's order (left stick, right stick, then the d-pad as axes 4 and 5, -1 for up),
+// fifteen buttons. Present before the program starts (navigator.getGamepads, and its
+// gamepadconnected event); its axes set through window.standInPad.move(axis, value).
 const std::string standInPad = R"(
 (() => {
-    const buttons = Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}));
-    const pad = {id: 'Stand-in pad (STANDARD GAMEPAD)', index: 0, connected: true,
-                 mapping: 'standard', timestamp: performance.now(), axes: [0, 0, 0, 0], buttons};
+    const buttons = Array.from({length: 15}, () => ({pressed: false, touched: false, value: 0}));
+    const pad = {id: 'Stand-in pad', index: 0, connected: true, mapping: '',
+                 timestamp: performance.now(), axes: [0, 0, 0, 0, 0, 0], buttons};
     navigator.getGamepads = () => [pad, null, null, null];
     window.standInPad = {
-        press(button, down) {
-            Object.assign(buttons[button], {pressed: down, touched: down, value: down ? 1 : 0});
+        move(axis, value) {
+            pad.axes[axis] = value;
             pad.timestamp = performance.now();
         }
     };
@@ -197,7 +198,7 @@ const std::string standInPad = R"(
     window.dispatchEvent(connected);
 })();
 )";
-const int dpadUp = 12;
+const int dpadVertical = 5;
 
 // Records when the page first draws with WebGL, for the start-up time.
 const std::string firstDrawClock = R"(
@@ -301,13 +302,13 @@ TEST(WebTest, AStandInGamepadsDpadMovesThePadPlayer) {
         outline(page.frameWhere([&](const Image& image) { return outline(image).has_value(); }));
     ASSERT_TRUE(together);
 
-    const auto press = [&](bool down) {
-        page.browser.evaluate("standInPad.press(" + std::to_string(dpadUp) + ", " +
-                              (down ? "true" : "false") + ")");
+    const auto dpad = [&](int value) {
+        page.browser.evaluate("standInPad.move(" + std::to_string(dpadVertical) + ", " +
+                              std::to_string(value) + ")");
     };
-    press(true);
+    dpad(-1);
     page.frameWhere([&](const Image& image) { return markerOffset(image, *together).dy <= -10; });
-    press(false);
+    dpad(0);
     const Image after =
         page.frameWhere([&](const Image& image) { return newestPressRun(image, 4) > 0; });
     EXPECT_EQ(markerOffset(after, *together), (Offset{0, -newestPressRun(after, 4)}));
