@@ -10,6 +10,9 @@
 #   hide the target's), so the headers are copied into the build folder.
 
 function(zarvo_static_library target)
+  # Asked again at every configure: pkg-config's answer is cached by module name, and a new prefix
+  # (new library versions or options) keeps the names.
+  unset(__pkg_config_checked_${target} CACHE)
   pkg_check_modules(${target} REQUIRED ${ARGN})
   add_library(PkgConfig::${target} INTERFACE IMPORTED)
   set_target_properties(PkgConfig::${target} PROPERTIES
