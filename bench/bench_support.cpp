@@ -1,8 +1,9 @@
 #include "bench_support.h"
 
+#include "Scale.h"
+
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -32,8 +33,8 @@ std::optional<Settings> loadSettings(const char* program) {
 }
 
 int windowScale(const Settings& settings, int monitorW, int monitorH) {
-    const int fits = std::min(monitorW / settings.width, monitorH / settings.height);
-    return std::max(std::min(settings.scaleWin, fits - 1), 1);
+    return scaleFor(-1, settings.scaleWin,
+                    fitsOn(monitorW, monitorH, settings.width, settings.height), false);
 }
 
 void FrameCounter::count() {

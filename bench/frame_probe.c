@@ -1,8 +1,9 @@
 /* Preloaded into a measured program: counts the frames it presents, with the time of the first
- * and the CPU time at the latest, and catches the frames-per-second counter it draws. The
- * program itself is not changed; each wrapper calls the library function it wraps. A frame is
- * presented by Allegro's al_flip_display (the demo and the floor), SDL's SDL_RenderPresent or
- * SFML's sf::Window::display (the peers): whichever the program calls is counted. */
+ * and the CPU time at the latest (the whole process's and the main thread's), and catches the
+ * frames-per-second counter it draws. The program itself is not changed; each wrapper calls the
+ * library function it wraps. A frame is presented by Allegro's al_flip_display (the demo and the
+ * floor), SDL's SDL_RenderPresent or SFML's sf::Window::display (the peers): whichever the program
+ * calls is counted. */
 #define _GNU_SOURCE
 #include "frame_probe.h"
 
@@ -11,6 +12,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,10 +24,13 @@
 static const char FPS_PREFIX[] = "FPS: ";
 
 static FrameProbe* probe;
+/* The main thread's CPU clock: the one thread a renderer's worker threads do not stand in for. */
+static clockid_t mainThreadClock;
 
+/* Runs on the main thread, as the program is loaded. */
 __attribute__((constructor)) static void openProbe(void) {
     const char* path = getenv(FRAME_PROBE_VARIABLE);
-    if (!path)
+    if (!path || pthread_getcpuclockid(pthread_self(), &mainThreadClock) != 0)
         return;
     const int file = open(path, O_RDWR);
     if (file < 0)
@@ -57,12 +62,14 @@ static void recordFrame(void) {
         return;
     const int64_t now = nanoseconds(CLOCK_MONOTONIC);
     const int64_t cpu = nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+    const int64_t mainCpu = nanoseconds(mainThreadClock);
     beginWrite();
     if (probe->frames == 0)
         __atomic_store_n(&probe->firstFrameNs, now, __ATOMIC_RELAXED);
     __atomic_store_n(&probe->lastFrameNs, now, __ATOMIC_RELAXED);
     __atomic_store_n(&probe->frames, probe->frames + 1, __ATOMIC_RELAXED);
     __atomic_store_n(&probe->cpuNs, cpu, __ATOMIC_RELAXED);
+    __atomic_store_n(&probe->mainCpuNs, mainCpu, __ATOMIC_RELAXED);
     endWrite();
 }
 

@@ -15,6 +15,7 @@ typedef struct FrameProbe {
     int64_t firstFrameNs; /* CLOCK_MONOTONIC when the first of them returned */
     int64_t lastFrameNs;  /* CLOCK_MONOTONIC when the latest returned */
     int64_t cpuNs;        /* CPU time of the whole process (all threads) when the latest returned */
+    int64_t mainCpuNs;    /* CPU time of the main thread alone, at the same moment */
     int64_t fps;          /* the latest frames-per-second counter drawn ("FPS: n"), -1 before any */
 } FrameProbe;
 

@@ -4,13 +4,14 @@
 // a fixed script, so that the markers move and every curve changes every frame). Every program
 // runs with the frame probe (frame_probe.c) preloaded, which counts the frames it presents; each
 // run is measured over the same number of frames after a warm-up and then ended with Escape. Per
-// run: CPU time (user + system, all threads) per frame, time from the start of the process to its
-// first presented frame, peak resident memory, the lowest value of the program's own
-// frames-per-second counter while measured, and for the demo at rest the CPU time per frame while
-// an assignment prompt waits (right mouse button held over its window). The demo tunes glibc's
-// allocator itself; each peer runs once more with the same tuning through glibc's environment
-// variables. Prints every run, then the medians and the ratios of each demo to the floor and to
-// the peers.
+// run: CPU time (user + system, all threads) per frame, the main thread's CPU time per frame (what
+// a machine whose GPU draws still spends on its CPU: the renderer's worker threads stand in for the
+// GPU here), time from the start of the process to its first presented frame, peak resident memory,
+// the lowest value of the program's own frames-per-second counter while measured, and for the demo
+// at rest the CPU time per frame while an assignment prompt waits (right mouse button held over its
+// window). The demo tunes glibc's allocator itself; each peer runs once more with the same tuning
+// through glibc's environment variables. Prints every run, then the medians and the ratios of each
+// demo to the floor and to the peers.
 //
 //   run_bench [--runs N] [--frames N] [--warm-up N] [--prompt-frames N] [--demo PROGRAM]...
 //             [--floor PROGRAM] [--scenarios rest|play|rest,play] [--peers yes|no]
@@ -127,6 +128,7 @@ public:
             copy.firstFrameNs = __atomic_load_n(&_probe->firstFrameNs, __ATOMIC_RELAXED);
             copy.lastFrameNs = __atomic_load_n(&_probe->lastFrameNs, __ATOMIC_RELAXED);
             copy.cpuNs = __atomic_load_n(&_probe->cpuNs, __ATOMIC_RELAXED);
+            copy.mainCpuNs = __atomic_load_n(&_probe->mainCpuNs, __ATOMIC_RELAXED);
             copy.fps = __atomic_load_n(&_probe->fps, __ATOMIC_RELAXED);
             __atomic_thread_fence(__ATOMIC_ACQUIRE);
             if (before % 2 == 0 && __atomic_load_n(&_probe->version, __ATOMIC_RELAXED) == before)
@@ -150,6 +152,7 @@ struct Contender {
 
 struct Run {
     double cpuPerFrameMs = NAN;
+    double mainCpuPerFrameMs = NAN;
     double firstFrameMs = NAN;
     double peakRssMiB = NAN;
     int lowestFps = -1;
@@ -282,6 +285,10 @@ double cpuPerFrameMs(const FrameProbe& from, const FrameProbe& to) {
     return milliseconds(to.cpuNs - from.cpuNs) / (to.frames - from.frames);
 }
 
+double mainCpuPerFrameMs(const FrameProbe& from, const FrameProbe& to) {
+    return milliseconds(to.mainCpuNs - from.mainCpuNs) / (to.frames - from.frames);
+}
+
 std::chrono::milliseconds timeFor(int frames) {
     return std::chrono::milliseconds(frames * 1000 / 60 * 3) + 20s;
 }
@@ -346,6 +353,7 @@ Run measure(const XServer& server, XClient& client, const Contender& contender, 
     subject.onFrames(nullptr);
     script.releaseAll();
     run.cpuPerFrameMs = cpuPerFrameMs(from, to);
+    run.mainCpuPerFrameMs = mainCpuPerFrameMs(from, to);
     run.lowestFps = subject.lowestFps();
     if (contender.isDemo && scenario == Scenario::AT_REST)
         measurePrompt(subject, client, window, options, run);
@@ -399,8 +407,9 @@ const char* scenarioName(Scenario scenario) {
 }
 
 void printRun(const std::string& name, Scenario scenario, int index, const Run& run) {
-    std::printf("%-14s %-8s %3d %10.3f %12.1f %10.1f %6d", name.c_str(), scenarioName(scenario),
-                index, run.cpuPerFrameMs, run.firstFrameMs, run.peakRssMiB, run.lowestFps);
+    std::printf("%-14s %-8s %3d %10.3f %10.3f %12.1f %10.1f %6d", name.c_str(),
+                scenarioName(scenario), index, run.cpuPerFrameMs, run.mainCpuPerFrameMs,
+                run.firstFrameMs, run.peakRssMiB, run.lowestFps);
     if (!std::isnan(run.promptCpuPerFrameMs))
         std::printf(" %12.3f %9.1f", run.promptCpuPerFrameMs, run.promptFramesPerSecond);
     std::printf("\n");
@@ -462,6 +471,9 @@ struct Results {
     double cpu() const {
         return medianOf(runs, [](const Run& r) { return r.cpuPerFrameMs; });
     }
+    double mainCpu() const {
+        return medianOf(runs, [](const Run& r) { return r.mainCpuPerFrameMs; });
+    }
 };
 
 void printSummary(const std::vector<Contender>& contenders, const std::vector<Results>& results,
@@ -472,21 +484,29 @@ void printSummary(const std::vector<Contender>& contenders, const std::vector<Re
                 return &r;
         return nullptr;
     };
-    for (Scenario scenario : options.scenarios) {
-        std::printf("\nCPU per frame, %s (medians, ms)\n%-14s %10s %6s", scenarioName(scenario), "",
-                    "cpu/frame", "FPS");
+    // A column per demo: its figure divided by each row's.
+    const auto printDemoHeadings = [&] {
         for (const Contender& demo : contenders)
             if (demo.isDemo)
                 std::printf(" %12s", (demo.name + "/x").c_str());
         std::printf("\n");
+    };
+    const auto printDemoRatios = [&](const Results& row, double (Results::*figure)() const) {
+        for (const Contender& demo : contenders)
+            if (demo.isDemo)
+                std::printf(" %12.2f",
+                            (find(demo.name, row.scenario)->*figure)() / (row.*figure)());
+        std::printf("\n");
+    };
+    for (Scenario scenario : options.scenarios) {
+        std::printf("\nCPU per frame, %s (medians, ms)\n%-14s %10s %6s", scenarioName(scenario), "",
+                    "cpu/frame", "FPS");
+        printDemoHeadings();
         for (const Contender& contender : contenders) {
             const Results* row = find(contender.name, scenario);
             std::printf("%-14s %10.3f %6.0f", contender.name.c_str(), row->cpu(),
                         medianOf(row->runs, [](const Run& r) { return double(r.lowestFps); }));
-            for (const Contender& demo : contenders)
-                if (demo.isDemo)
-                    std::printf(" %12.2f", find(demo.name, scenario)->cpu() / row->cpu());
-            std::printf("\n");
+            printDemoRatios(*row, &Results::cpu);
         }
         for (const Contender& demo : contenders) {
             if (!demo.isDemo)
@@ -503,6 +523,18 @@ void printSummary(const std::vector<Contender>& contenders, const std::vector<Re
                 std::printf("; / cheaper peer %.2f (target <= 0.8: %s)", cpu / cheapestPeer,
                             cpu / cheapestPeer <= 0.8 ? "met" : "MISSED");
             std::printf("\n");
+        }
+
+        // No target: what a machine whose GPU draws would still pay on its CPU.
+        std::printf("\nMain thread's CPU per frame, %s (medians, ms; share of the process's)\n"
+                    "%-14s %10s %6s",
+                    scenarioName(scenario), "", "main/frame", "share");
+        printDemoHeadings();
+        for (const Contender& contender : contenders) {
+            const Results* row = find(contender.name, scenario);
+            std::printf("%-14s %10.3f %5.0f%%", contender.name.c_str(), row->mainCpu(),
+                        100 * row->mainCpu() / row->cpu());
+            printDemoRatios(*row, &Results::mainCpu);
         }
     }
 
@@ -615,10 +647,10 @@ int main(int argc, char** argv) {
                         contender.environment.empty() ? "" : " (glibc's allocator tuned)");
         std::printf("machine: %s; Xvfb 1920x1080x24; load average %s\n\n",
                     machine(floorRenderer(*server)).c_str(), loadAverage().c_str());
-        std::printf("%-14s %-8s %3s %10s %12s %10s %6s %12s %9s\n", "", "", "run", "cpu/frame",
-                    "first frame", "peak RSS", "FPS", "prompt cpu/f", "prompt/s");
-        std::printf("%-14s %-8s %3s %10s %12s %10s %6s %12s %9s\n", "", "", "", "ms", "ms", "MiB",
-                    "lowest", "ms", "frames");
+        std::printf("%-14s %-8s %3s %10s %10s %12s %10s %6s %12s %9s\n", "", "", "run", "cpu/frame",
+                    "main/frame", "first frame", "peak RSS", "FPS", "prompt cpu/f", "prompt/s");
+        std::printf("%-14s %-8s %3s %10s %10s %12s %10s %6s %12s %9s\n", "", "", "", "ms", "ms",
+                    "ms", "MiB", "lowest", "ms", "frames");
         std::vector<Results> results;
         for (const Contender& contender : contenders)
             for (Scenario scenario : options.scenarios)

@@ -1,20 +1,14 @@
 # Installs the engine as a CMake package (find_package(ZarvoEngine CONFIG) then
-# ZarvoEngine::engine), with its public headers in include/zarvo/, and the demo program with its
-# data files.
+# ZarvoEngine::engine), with its public headers (ZARVO_PUBLIC_HEADERS) in include/zarvo/, and the
+# demo program with its data files.
 include(CMakePackageConfigHelpers)
 
 set(ZARVO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZarvoEngine)
 
 install(TARGETS zarvo_engine EXPORT ZarvoEngineTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES
-  include/Controller.h
-  include/Data.h
-  include/Misc.h
-  include/Player.h
-  include/Window.h
-  include/ZarvoEngine.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zarvo)
+list(TRANSFORM ZARVO_PUBLIC_HEADERS PREPEND include/ OUTPUT_VARIABLE ZARVO_PUBLIC_HEADER_FILES)
+install(FILES ${ZARVO_PUBLIC_HEADER_FILES} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zarvo)
 install(EXPORT ZarvoEngineTargets NAMESPACE ZarvoEngine:: DESTINATION ${ZARVO_PACKAGE_DIR})
 
 set(ZARVO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zarvo/data)

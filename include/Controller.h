@@ -2,9 +2,11 @@
 #define ZARVO_CONTROLLER_H
 
 #include <allegro5/allegro.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,8 @@ enum SNESButton {
 
 extern const std::vector<std::string> SNESButtonDico;
 
-// A controller reads at most this many joysticks: a mapping to a later one reads no input.
+// A controller reads at most this many joysticks: the pads after them in the library's list are
+// not seen.
 const int MAX_JOYSTICK = 16;
 
 // Allegro's Linux driver rescales a raw axis value into -1 .. 1, so a stick with the usual
@@ -35,29 +38,67 @@ const int MAX_JOYSTICK = 16;
 // Readings this close to zero count as centred; anything larger, however small, is a press.
 const float CENTRED_AXIS_LIMIT = 0.0001f;
 
-// The reading of one stick axis, with a centred stick reported as exactly 0.0.
+// The reading of one stick axis, with a centred stick reported as exactly 0.0, and a stick or
+// axis beyond the library's arrays as 0.0 too.
 float axisReading(const ALLEGRO_JOYSTICK_STATE& state, int stick, int axis);
 
 std::string getSNESButtonDico(unsigned int id);
 
 // One pad button's mapping: at most one key, one joystick button and one stick direction.
+//
+// The joystick inputs belong to one pad, named by the pad's name as the library reports it and
+// its seat: which of the connected pads of that name it is (0 for the first). A pad keeps its
+// seat while it stays connected; a pad plugged in takes the lowest seat free for its name, so a
+// pad that comes back takes its old seat again (see docs/engine.md). A mapping made from a place
+// in the library's list (`_idJoy`) names the pad at that place: at once when there is one there,
+// otherwise the first pad that comes to hold it (`_padSeat` is -1 until then).
 struct Button {
     Button(int id, int idKey, int idJoy, int idStick, int idAxis, float idDirection, int idButton);
     virtual ~Button() = default;
 
+    // Whether the mapping reads a pad at all.
+    bool readsPad() const { return _idButton >= 0 || _idDirection != 0.0f; }
+
     int _id;
     int _idKey; // 0: no key
-    int _idJoy;
+    int _idJoy; // the pad's place in the library's list when the mapping was made; -1: not known
     int _idStick;
     int _idAxis;
     float _idDirection; // only the sign counts; 0.0: no stick mapping
     int _idButton;      // -1: no joystick button
     bool _isPressed;    // a latched press, consumed by the next query
+    std::string _padName;
+    int _padSeat = -1; // -1: the pad that holds place _idJoy first
 };
 
-// The thirteen pad buttons of one player, polled from the keyboard and the joysticks. A mapping
-// names a joystick by its index in the library's current list of joysticks, which every
-// joystick query brings up to date with the pads plugged in or unplugged meanwhile.
+// The joystick handle of the pad that `mapping` names, or null while that pad is not connected.
+// Brings the library's list of pads up to date first, and settles which pad a mapping made from
+// a place names as soon as a pad holds that place.
+ALLEGRO_JOYSTICK* padJoystick(Button& mapping);
+
+// One input of a pad: a joystick button, or one half of one stick axis (the sign of `direction`).
+struct PadInput {
+    int button = -1;
+    int stick = 0;
+    int axis = 0;
+    float direction = 0.0f;
+
+    bool exists() const { return button >= 0 || direction != 0.0f; }
+};
+
+// Where each pad button lies on a pad laid out like the SNES controller, by slot.
+using PadLayout = std::array<PadInput, MAX_BUTTONS>;
+
+// The standard layout of the pad at `place` in the library's list: the face buttons by where
+// they sit (bottom B, right A, left Y, top X), the shoulders L and R, select, start and the
+// d-pad. Nothing when there is no pad there or the pad follows no convention this platform
+// knows; inputs the pad lacks are left without an input.
+std::optional<PadLayout> standardLayout(int place);
+
+// The thirteen pad buttons of one player, polled from the keyboard and the joysticks. Every
+// joystick query reads the pad its mapping names (see Button) in the library's list brought up
+// to date with the pads plugged in or unplugged meanwhile; an absent pad reads as released, and
+// so does a button, stick or axis that the pad does not have.
 class Controller {
 public:
     Controller();
@@ -72,6 +113,23 @@ public:
     int getButton(int id, ALLEGRO_KEYBOARD_STATE* keyState, ALLEGRO_JOYSTICK_STATE* joyState);
     bool getKey(int keyCode);
     void pollJoystick();
+
+    // Lays out the pad at `place` in the library's list by position (see standardLayout): each
+    // pad button's joystick part becomes that pad's input at the button's place, or none; the
+    // keys stay. False, and nothing changed, when there is no such pad or it follows no known
+    // convention.
+    bool useStandardLayout(int place);
+
+    // The mappings as a JSON object that a person can read and edit: one member per pad button
+    // name ("PAD_UP"), each an object with "key" (the key's name, see keyName), and when it reads
+    // a pad, "pad" (the pad's name) and "seat", or "place" for a mapping whose pad has not
+    // shown yet, then "button", or "stick", "axis" and "direction".
+    nlohmann::json bindings() const;
+    // Installs mappings made by bindings() over the current ones: the pad buttons it names are
+    // replaced, the others kept. Throws std::invalid_argument naming what is wrong (not an
+    // object, a wrong type, an unknown pad button or key name, a number out of range) and then
+    // changes nothing.
+    void setBindings(const nlohmann::json& bindings);
 
 private:
     ALLEGRO_KEYBOARD_STATE _keyState{};
@@ -88,5 +146,12 @@ int scanKey();
 std::shared_ptr<Button> getButton(int id);
 
 void showGamePadInfo(int index);
+
+// The name of Allegro key code `keyCode` as in its constant, without "ALLEGRO_KEY_" ("A", "UP",
+// "PAD_0", "ESCAPE"), the same on every platform and keyboard layout; empty for a code without
+// a constant.
+std::string keyName(int keyCode);
+// The key code of a name given by keyName, or 0 for a name that is none.
+int keyCode(const std::string& name);
 
 #endif

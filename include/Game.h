@@ -114,11 +114,19 @@ public:
     GraphBoxes(const GraphBoxes&) = delete;
     GraphBoxes& operator=(const GraphBoxes&) = delete;
 
-    // Draws `graphs` into the target bitmap, which holds nothing at their places but the scene's
-    // background and the grid of spacing `gridW` by `gridH`. The pictures are made again when the
-    // grid, the graphs' places, sizes or colours, or the target's size change.
-    void render(std::vector<Graph>& graphs, const std::shared_ptr<Window>& window, int gridW,
-                int gridH);
+    // What lies below the graphs: the scene's background colour and its grid.
+    struct Ground {
+        ALLEGRO_COLOR background;
+        int gridW;
+        int gridH;
+        ALLEGRO_COLOR grid;
+    };
+
+    // Draws `graphs` into the target bitmap, which holds nothing at their places but `ground`.
+    // The pictures are made again when anything they are made of changes: the ground, the graphs'
+    // places, sizes or colours, or the target's size.
+    void render(std::vector<Graph>& graphs, const std::shared_ptr<Window>& window,
+                const Ground& ground);
 
 private:
     struct Box {
@@ -135,19 +143,17 @@ private:
     struct Made {
         int targetW = 0;
         int targetH = 0;
-        int gridW = 0;
-        int gridH = 0;
-        std::vector<float> graphs; // place, size and colour of each graph
+        // The ground's spacing and colours, then the place, size and colour of each graph.
+        std::vector<float> values;
 
         bool operator!=(const Made& other) const {
-            return targetW != other.targetW || targetH != other.targetH || gridW != other.gridW ||
-                   gridH != other.gridH || graphs != other.graphs;
+            return targetW != other.targetW || targetH != other.targetH || values != other.values;
         }
     };
 
     // Describes what the pictures are to be made for into `made`, reusing its storage.
     static void describe(Made& made, const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target,
-                         int gridW, int gridH);
+                         const Ground& ground);
     // Groups the graphs into boxes; false where the pictures cannot stand for them.
     bool group(const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target);
     void makePictures(std::vector<Graph>& graphs, ALLEGRO_BITMAP* target);

@@ -15,6 +15,10 @@ template <typename E, typename M> E log(E error, const M& msg) {
 // looks when there is no console (the page, in a browser).
 int logFailure(int error, const std::string& msg);
 
+// `text` fit for one console line: bytes that could steer the terminal or break the line are
+// shown as '?', and text beyond 300 characters is cut short with "...".
+std::string oneLine(std::string text);
+
 float pourcent(float maxValue, float value);
 
 // `endRange` is a count, not an upper bound: the result lies in beginRange .. beginRange +

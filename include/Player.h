@@ -3,6 +3,8 @@
 
 #include "Controller.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +39,21 @@ public:
     void add(Player* player);
     int getNum() { return static_cast<int>(_vecPlayer.size()); }
     Player* getPlayer(unsigned int index);
+
+    // Every player's bindings (Controller::bindings) in one object, by player name.
+    nlohmann::json bindings();
+    // Installs bindings made by bindings() over the current ones: the players it names get the
+    // pad buttons it gives for them, everything else stays. Throws std::invalid_argument naming
+    // what is wrong (an unknown player, or what Controller::setBindings rejects) and then changes
+    // nothing.
+    void setBindings(const nlohmann::json& bindings);
+    // Saves bindings() to `filename` with Data::saveJsonFile (the whole file or nothing; its
+    // line tells which).
+    void saveBindings(const std::string& filename);
+    // Installs the bindings saved in `filename`. Nothing is printed when the file does not exist;
+    // a file that cannot be read or holds bad bindings gives one line naming the file and what is
+    // wrong, and changes nothing.
+    void loadBindings(const std::string& filename);
 
 private:
     std::vector<Player*> _vecPlayer;

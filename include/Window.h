@@ -10,7 +10,8 @@
 // The display and the low-resolution back buffer every frame is drawn into. The buffer is shown
 // enlarged by a whole-number factor: in a framed window centred on its monitor, or in a
 // frameless window covering the monitor with the picture centred on black. Each mode keeps its
-// own factor. A factor argument of 0 means the mode's largest; -1 the mode's stored factor.
+// own factor. A factor argument of 0 means the mode's largest; -1 the mode's stored factor (the
+// rule is scaleFor, in Scale.h).
 class Window {
 public:
     Window() = default;
@@ -87,6 +88,9 @@ protected:
     float _yMouse = 0;
 
 private:
+    // The active mode's factor.
+    int storedScale() const;
+
     ALLEGRO_DISPLAY* _windowDisplay = nullptr;
     ALLEGRO_BITMAP* _windowBuffer = nullptr;
     ALLEGRO_FONT* _font = nullptr;

@@ -1,14 +1,20 @@
 #include "Controller.h"
 
 #include "Misc.h"
+#include "Platform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 const std::vector<std::string> SNESButtonDico = {
     "PAD_UNDEFINED", "PAD_START", "PAD_SELECT", "PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT",
     "PAD_A",         "PAD_B",     "PAD_X",      "PAD_Y",  "PAD_L",    "PAD_R",    "MAX_BUTTONS"};
 
 float axisReading(const ALLEGRO_JOYSTICK_STATE& state, int stick, int axis) {
+    if (stick < 0 || stick >= static_cast<int>(std::size(state.stick)) || axis < 0 ||
+        axis >= static_cast<int>(std::size(state.stick[0].axis)))
+        return 0.0f;
     const float reading = state.stick[stick].axis[axis];
     return std::fabs(reading) < CENTRED_AXIS_LIMIT ? 0.0f : reading;
 }
@@ -17,20 +23,111 @@ std::string getSNESButtonDico(unsigned int id) {
     return id <= PAD_R ? SNESButtonDico[id] : SNESButtonDico[PAD_UNDEFINED];
 }
 
+namespace {
+
+// A connected pad and its seat among the connected pads of its name.
+struct SeatedPad {
+    ALLEGRO_JOYSTICK* joystick;
+    std::string name;
+    int seat;
+};
+
+// The pads in the library's list, in its order, as last seen.
+std::vector<SeatedPad> seatedPads;
+
 // Pads plugged in or unplugged are taken into the library's list only when it is asked to look
 // again: until then a new pad is not listed, and an unplugged one keeps its place and reports its
 // last state for ever (a direction held when it went stays held). Asking is cheap when nothing
-// has changed.
-static void followJoystickChanges() {
+// has changed. A pad that stays keeps its handle, and here its seat. The library may give an
+// unplugged pad's handle to a pad plugged in later: that one shows under its own name, or, with
+// the same name, is taken for the same pad (nothing tells two pads of one name apart).
+void followJoystickChanges() {
     al_reconfigure_joysticks();
+    const int count = std::min(al_get_num_joysticks(), MAX_JOYSTICK);
+    const auto listed = [](const SeatedPad& pad, ALLEGRO_JOYSTICK* joystick) {
+        return pad.joystick == joystick && pad.name == al_get_joystick_name(joystick);
+    };
+    bool unchanged = count == static_cast<int>(seatedPads.size());
+    for (int i = 0; unchanged && i < count; ++i)
+        unchanged = listed(seatedPads[i], al_get_joystick(i));
+    if (unchanged)
+        return;
+
+    std::vector<SeatedPad> now;
+    for (int i = 0; i < count; ++i) {
+        ALLEGRO_JOYSTICK* joystick = al_get_joystick(i);
+        now.push_back({joystick, al_get_joystick_name(joystick), -1});
+        // A pad that stays keeps its seat.
+        for (const SeatedPad& before : seatedPads)
+            if (listed(before, joystick))
+                now.back().seat = before.seat;
+    }
+    // The new pads take the lowest seats free for their names, in list order.
+    for (SeatedPad& pad : now) {
+        const auto taken = [&](int seat) {
+            return std::any_of(now.begin(), now.end(), [&](const SeatedPad& other) {
+                return other.name == pad.name && other.seat == seat;
+            });
+        };
+        for (int seat = 0; pad.seat < 0; ++seat)
+            if (!taken(seat))
+                pad.seat = seat;
+    }
+    seatedPads = std::move(now);
 }
 
-// Joystick `index` of the library's current list, or null when there is none.
-static ALLEGRO_JOYSTICK* currentJoystick(int index) {
+// The pad at `place` in the library's current list, or null.
+const SeatedPad* padAt(int place) {
     followJoystickChanges();
-    if (index < 0 || index >= MAX_JOYSTICK || index >= al_get_num_joysticks())
+    if (place < 0 || place >= static_cast<int>(seatedPads.size()))
         return nullptr;
-    return al_get_joystick(index);
+    return &seatedPads[place];
+}
+
+// The mapping names the pad at `place` from now on, or else the first pad that holds that place.
+void namePadAt(Button& mapping, int place) {
+    mapping._idJoy = place;
+    if (const SeatedPad* pad = padAt(place)) {
+        mapping._padName = pad->name;
+        mapping._padSeat = pad->seat;
+    }
+}
+
+// Joystick button `button` of `joystick` in `state`, if the pad has that button.
+bool buttonDown(ALLEGRO_JOYSTICK* joystick, const ALLEGRO_JOYSTICK_STATE& state, int button) {
+    const int buttons =
+        std::min(al_get_joystick_num_buttons(joystick), static_cast<int>(std::size(state.button)));
+    return button >= 0 && button < buttons && state.button[button] != 0;
+}
+
+// The reading of an axis of `joystick` in `state`; 0.0 for a stick or axis the pad does not have.
+float padAxisReading(ALLEGRO_JOYSTICK* joystick, const ALLEGRO_JOYSTICK_STATE& state, int stick,
+                     int axis) {
+    if (stick < 0 || stick >= al_get_joystick_num_sticks(joystick) || axis < 0 ||
+        axis >= al_get_joystick_num_axes(joystick, stick))
+        return 0.0f;
+    return axisReading(state, stick, axis);
+}
+
+} // namespace
+
+ALLEGRO_JOYSTICK* padJoystick(Button& mapping) {
+    if (mapping._padSeat < 0)
+        namePadAt(mapping, mapping._idJoy);
+    else
+        followJoystickChanges();
+    for (const SeatedPad& pad : seatedPads)
+        if (pad.seat == mapping._padSeat && pad.name == mapping._padName)
+            return pad.joystick;
+    return nullptr;
+}
+
+std::optional<PadLayout> standardLayout(int place) {
+    PadLayout layout;
+    const SeatedPad* pad = padAt(place);
+    if (!pad || !platform::standardLayout(pad->joystick, layout))
+        return std::nullopt;
+    return layout;
 }
 
 Button::Button(int id, int idKey, int idJoy, int idStick, int idAxis, float idDirection,
@@ -63,19 +160,41 @@ void Controller::showController() {
     }
 }
 
+// Slot `id`, or null for a number that is no slot.
+static std::shared_ptr<Button>* slot(std::array<std::shared_ptr<Button>, MAX_BUTTONS>& slots,
+                                     int id) {
+    return id >= 0 && id < MAX_BUTTONS ? &slots[id] : nullptr;
+}
+
 void Controller::addButton(int id, int idKey, int idJoy, int id_stick, int idAxis,
                            float idDirection, int idButton) {
-    _arrayButton[id] =
+    auto button =
         std::make_shared<Button>(id, idKey, idJoy, id_stick, idAxis, idDirection, idButton);
+    if (button->readsPad())
+        namePadAt(*button, idJoy);
+    addButton(id, std::move(button));
 }
 
 void Controller::addButton(int id, std::shared_ptr<Button> button) {
-    _arrayButton[id] = std::move(button);
+    if (auto* held = slot(_arrayButton, id))
+        *held = std::move(button);
+}
+
+bool Controller::useStandardLayout(int place) {
+    const std::optional<PadLayout> layout = standardLayout(place);
+    if (!layout)
+        return false;
+    for (int id = PAD_START; id <= PAD_R; ++id) {
+        const PadInput& input = (*layout)[id];
+        const int key = _arrayButton[id] ? _arrayButton[id]->_idKey : 0;
+        addButton(id, key, place, input.stick, input.axis, input.direction, input.button);
+    }
+    return true;
 }
 
 void Controller::setButton(int id, bool pressed) {
-    if (_arrayButton[id])
-        _arrayButton[id]->_isPressed = pressed;
+    if (auto* held = slot(_arrayButton, id); held && *held)
+        (*held)->_isPressed = pressed;
 }
 
 // A latched press, then a mapped key, both reported as 1 by either query.
@@ -92,28 +211,36 @@ static bool stickPressed(const Button& button, float reading) {
 }
 
 int Controller::getButton(int id) {
-    Button* button = _arrayButton[id].get();
+    auto* held = slot(_arrayButton, id);
+    Button* button = held ? held->get() : nullptr;
     if (!button)
         return 0;
     if (latchedOrKey(*button, *this))
         return 1;
-    ALLEGRO_JOYSTICK* joystick = currentJoystick(button->_idJoy);
+    ALLEGRO_JOYSTICK* joystick = button->readsPad() ? padJoystick(*button) : nullptr;
     if (!joystick)
         return 0;
     al_get_joystick_state(joystick, &_joyState);
-    if (button->_idButton >= 0 && _joyState.button[button->_idButton] != 0)
+    if (buttonDown(joystick, _joyState, button->_idButton))
         return 1;
-    return stickPressed(*button, axisReading(_joyState, button->_idStick, button->_idAxis)) ? 1 : 0;
+    return stickPressed(*button,
+                        padAxisReading(joystick, _joyState, button->_idStick, button->_idAxis))
+               ? 1
+               : 0;
 }
 
 int Controller::getButton(int id, ALLEGRO_KEYBOARD_STATE* /*keyState: the key is read afresh*/,
                           ALLEGRO_JOYSTICK_STATE* joyState) {
-    Button* button = _arrayButton[id].get();
+    auto* held = slot(_arrayButton, id);
+    Button* button = held ? held->get() : nullptr;
     if (!button)
         return 0;
     if (latchedOrKey(*button, *this))
         return 1;
-    if (button->_idButton >= 0 && joyState->button[button->_idButton] != 0)
+    // The snapshot's pad is the caller's: only the library's arrays bound the numbers.
+    const int buttons = static_cast<int>(std::size(joyState->button));
+    if (button->_idButton >= 0 && button->_idButton < buttons &&
+        joyState->button[button->_idButton] != 0)
         return 2;
     const float reading = axisReading(*joyState, button->_idStick, button->_idAxis);
     if (!stickPressed(*button, reading))
@@ -128,8 +255,8 @@ bool Controller::getKey(int keyCode) {
 
 void Controller::pollJoystick() {
     followJoystickChanges();
-    for (int i = 0; i < al_get_num_joysticks() && i < MAX_JOYSTICK; ++i)
-        al_get_joystick_state(al_get_joystick(i), &_joyState);
+    for (const SeatedPad& pad : seatedPads)
+        al_get_joystick_state(pad.joystick, &_joyState);
 }
 
 int scanKey() {
@@ -146,17 +273,21 @@ std::shared_ptr<Button> getButton(int id) {
     if (const int key = scanKey())
         return std::make_shared<Button>(id, key, 0, 0, 0, 0.0f, -1);
     followJoystickChanges();
-    for (int i = 0; i < al_get_num_joysticks(); ++i) {
-        ALLEGRO_JOYSTICK* joystick = al_get_joystick(i);
+    const auto onPad = [](std::shared_ptr<Button> mapping, int place) {
+        namePadAt(*mapping, place);
+        return mapping;
+    };
+    for (int i = 0; i < static_cast<int>(seatedPads.size()); ++i) {
+        ALLEGRO_JOYSTICK* joystick = seatedPads[i].joystick;
         ALLEGRO_JOYSTICK_STATE state;
         al_get_joystick_state(joystick, &state);
         for (int b = 0; b < al_get_joystick_num_buttons(joystick); ++b)
-            if (state.button[b] != 0)
-                return std::make_shared<Button>(id, 0, i, 0, 0, 0.0f, b);
+            if (buttonDown(joystick, state, b))
+                return onPad(std::make_shared<Button>(id, 0, i, 0, 0, 0.0f, b), i);
         for (int s = 0; s < al_get_joystick_num_sticks(joystick); ++s)
             for (int a = 0; a < al_get_joystick_num_axes(joystick, s); ++a)
-                if (const float reading = axisReading(state, s, a); reading != 0.0f)
-                    return std::make_shared<Button>(id, 0, i, s, a, reading, -1);
+                if (const float reading = padAxisReading(joystick, state, s, a); reading != 0.0f)
+                    return onPad(std::make_shared<Button>(id, 0, i, s, a, reading, -1), i);
     }
     return nullptr;
 }

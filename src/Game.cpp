@@ -11,6 +11,8 @@ namespace {
 const char* const SETTINGS_FILE = "data/config.json";
 const char* const FONT_FILE = "data/Vedra.ttf";
 const char* const CURSOR_FILE = "data/mouse_cursor.png";
+// The bindings of the latest assignment pass, restored at start-up.
+const char* const BINDINGS_FILE = "data/bindings.json";
 
 // Direction graphs record 80 for a pressed direction and 20 otherwise.
 const float PRESSED = pourcent(10, 8);
@@ -46,14 +48,8 @@ const struct Direction {
 // The problem is printed on one line; the JSON library quotes what it last read from the file,
 // so bytes that could steer the terminal or break the line are shown as '?', and a quote that
 // runs on (an unclosed string is quoted to the end of the file) is cut short.
-int startUpError(std::string problem) {
-    const std::size_t longest = 300;
-    if (problem.size() > longest)
-        problem = problem.substr(0, longest) + "...";
-    for (char& c : problem)
-        if (c < ' ' || c > '~')
-            c = '?';
-    return logFailure(1, "- " + problem + " !\n");
+int startUpError(const std::string& problem) {
+    return logFailure(1, "- " + oneLine(problem) + " !\n");
 }
 
 } // namespace
@@ -229,6 +225,7 @@ int Game::init() {
     pad->addButton(PAD_DOWN, 0, 0, 2, 1, +1.0f, -1);
     pad->addButton(PAD_LEFT, 0, 0, 2, 0, -1.0f, -1);
     pad->addButton(PAD_RIGHT, 0, 0, 2, 0, +1.0f, -1);
+    _manPlayer.loadBindings(BINDINGS_FILE);
 
     _turbo = false;
     _redraw = false;
@@ -290,6 +287,7 @@ void Game::update() {
             for (int button : {PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT})
                 assignButton(_manPlayer, i, button,
                              [this, i, button](int, int) { runAssignButton(i, button); });
+        _manPlayer.saveBindings(BINDINGS_FILE);
     }
     if (_mouseState.buttons & 1)
         _manPlayer.getPlayer(0)->getController()->showController();
@@ -334,11 +332,11 @@ void Game::moveMarker(unsigned int i) {
 
 void Game::render() {
     _window->beginRender();
-    al_clear_to_color(al_map_rgb(25, 70, 80));
-    const int gridW = _config.at("gridW").get<int>();
-    const int gridH = _config.at("gridH").get<int>();
-    _window->drawGrid(gridW, gridH, al_map_rgba(30, 40, 50, 50));
-    _graphBoxes.render(_vecGraph, _window, gridW, gridH);
+    const GraphBoxes::Ground ground{al_map_rgb(25, 70, 80), _config.at("gridW").get<int>(),
+                                    _config.at("gridH").get<int>(), al_map_rgba(30, 40, 50, 50)};
+    al_clear_to_color(ground.background);
+    _window->drawGrid(ground.gridW, ground.gridH, ground.grid);
+    _graphBoxes.render(_vecGraph, _window, ground);
 
     float prevX = _vecEntityPlayer[0]._x;
     float prevY = _vecEntityPlayer[0]._y;

@@ -47,23 +47,25 @@ void GraphBoxes::clear() {
 }
 
 void GraphBoxes::describe(Made& made, const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target,
-                          int gridW, int gridH) {
+                          const Ground& ground) {
     made.targetW = al_get_bitmap_width(target);
     made.targetH = al_get_bitmap_height(target);
-    made.gridW = gridW;
-    made.gridH = gridH;
-    made.graphs.clear();
+    const ALLEGRO_COLOR& background = ground.background;
+    const ALLEGRO_COLOR& grid = ground.grid;
+    made.values.assign({static_cast<float>(ground.gridW), static_cast<float>(ground.gridH),
+                        background.r, background.g, background.b, background.a, grid.r, grid.g,
+                        grid.b, grid.a});
     for (const Graph& graph : graphs) {
         const ALLEGRO_COLOR& c = graph._color;
-        made.graphs.insert(made.graphs.end(),
+        made.values.insert(made.values.end(),
                            {graph._x, graph._y, graph._width, graph._height, c.r, c.g, c.b, c.a});
     }
 }
 
 void GraphBoxes::render(std::vector<Graph>& graphs, const std::shared_ptr<Window>& window,
-                        int gridW, int gridH) {
+                        const Ground& ground) {
     ALLEGRO_BITMAP* target = al_get_target_bitmap();
-    describe(_now, graphs, target, gridW, gridH);
+    describe(_now, graphs, target, ground);
     if (_now != _made) {
         clear();
         _made = _now;

@@ -4,6 +4,16 @@
 
 #include <cstdlib>
 
+std::string oneLine(std::string text) {
+    const std::size_t longest = 300;
+    if (text.size() > longest)
+        text = text.substr(0, longest) + "...";
+    for (char& c : text)
+        if (c < ' ' || c > '~')
+            c = '?';
+    return text;
+}
+
 float pourcent(float maxValue, float value) {
     return (100 * value) / maxValue;
 }

@@ -41,7 +41,10 @@ static const double RELEASE_POLL_SECONDS = 0.001;
 
 void assignButton(PlayerManager& playerManager, int player, int id,
                   std::function<void(int, int)> run) {
-    std::cout << " > Assign " << SNESButtonDico[id] << " Button < ";
+    Player* owner = playerManager.getPlayer(player);
+    if (!owner)
+        return;
+    std::cout << " > Assign " << getSNESButtonDico(id) << " Button < ";
     std::shared_ptr<Button> button;
     while (!(button = getButton(id))) {
         const double frameStart = al_get_time();
@@ -50,7 +53,7 @@ void assignButton(PlayerManager& playerManager, int player, int id,
         if (rest > 0)
             al_rest(rest);
     }
-    Controller* controller = playerManager.getPlayer(player)->getController();
+    Controller* controller = owner->getController();
     controller->addButton(id, button);
     log(0, " * OK * \n");
     while (controller->getButton(id))

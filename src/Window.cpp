@@ -2,6 +2,7 @@
 
 #include "Misc.h"
 #include "Platform.h"
+#include "Scale.h"
 
 #include <allegro5/allegro_acodec.h>
 #include <allegro5/allegro_audio.h>
@@ -34,12 +35,6 @@ const StartUpStep START_UP_STEPS[] = {
 
 const char* const FONT_FILE = "data/Vedra.ttf";
 
-// A factor below 1 cannot be shown (a zero-sized view, a division by zero in the mouse
-// mapping): it arises from a monitor too small for the buffer or a negative setting.
-int showable(int scale) {
-    return std::max(scale, 1);
-}
-
 } // namespace
 
 int Window::init(const char* name, int screenW, int screenH, int scaleWin, int scaleFull,
@@ -66,14 +61,12 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     // maximum, as a scale change would limit it. The stored factors stay as configured, so that
     // the other mode still shows its own factor on a larger monitor.
     pollMonitor(_currentMonitor);
-    const int maxScale = getMaxScale();
-    const int windowedScale = std::min(_scaleWin, maxScale - 1);
-    const int fullScreenScale = std::min(_scaleFull, maxScale);
+    const int windowedScale = scaleFor(-1, _scaleWin, getMaxScale(), false);
+    const int fullScreenScale = scaleFor(-1, _scaleFull, getMaxScale(), true);
 
     al_set_new_display_option(ALLEGRO_VSYNC, 2, ALLEGRO_SUGGEST);
     al_set_new_display_flags(platform::displayBackendFlags());
-    _windowDisplay =
-        al_create_display(_screenW * showable(windowedScale), _screenH * showable(windowedScale));
+    _windowDisplay = al_create_display(_screenW * windowedScale, _screenH * windowedScale);
     if (!_windowDisplay)
         return logFailure(1, "- Unable to create the display ! \n");
     _windowBuffer = al_create_bitmap(_screenW, _screenH);
@@ -143,58 +136,44 @@ void Window::switchMonitor(int scale) {
     setMonitor(_currentMonitor, scale);
 }
 
-void Window::setMonitor(int monitor, int /*scale: derived from the mode's stored factor*/) {
-    // The maximum as it is shown: a maximum of 0 is shown at factor 1.
-    const int maxScale = getMaxScale();
-    _isMaxScale =
-        _isFullScreen ? _scaleFull == showable(maxScale) : _scaleWin == showable(maxScale - 1);
-
+// The scale argument is accepted and has no effect: a move to another monitor always takes the
+// active mode's stored factor, so that a factor that was the largest on the monitor left stays the
+// largest on the new one, and a smaller one stays where it fits.
+void Window::setMonitor(int monitor, int /*scale*/) {
+    _isMaxScale = storedScale() == scaleFor(0, storedScale(), getMaxScale(), _isFullScreen);
     _currentMonitor = monitor;
     pollMonitor(monitor);
-    const int newMax = getMaxScale();
-    int scale;
-    if (_isFullScreen)
-        scale = (_scaleFull > newMax || _isMaxScale || _scaleFull == 0) ? newMax : _scaleFull;
-    else
-        scale = (_scaleWin >= newMax || _isMaxScale || _scaleWin == 0) ? newMax - 1 : _scaleWin;
-    setWindow(_windowDisplay, _currentMonitor, _isFullScreen, scale);
+    setWindow(_windowDisplay, _currentMonitor, _isFullScreen,
+              scaleFor(_isMaxScale ? 0 : -1, storedScale(), getMaxScale(), _isFullScreen));
 }
 
+// The request is resolved on the monitor stored, and applied on the one the window is on now: they
+// differ after the user has dragged the window to another monitor.
 void Window::setScale(int scale) {
     pollMonitor(_currentMonitor);
-    const int maxScale = getMaxScale();
-    if (_isFullScreen) {
-        if (scale == 0 || scale > maxScale)
-            scale = maxScale;
-        if (scale == -1)
-            scale = std::min(_scaleFull, maxScale);
-    } else {
-        if (scale == 0 || scale >= maxScale)
-            scale = maxScale - 1;
-        if (scale == -1)
-            scale = _scaleWin < maxScale ? _scaleWin : maxScale - 1;
-    }
-    setWindow(_windowDisplay, currentMonitor(_windowDisplay), _isFullScreen, scale);
+    const int resolved = scaleFor(scale, storedScale(), getMaxScale(), _isFullScreen);
+    setWindow(_windowDisplay, currentMonitor(_windowDisplay), _isFullScreen, resolved);
 }
 
+// A factor of 1 or more is applied as it is, beyond the monitor's largest too: the operations that
+// take a user's request limit it first, and the window's size is exactly the factor asked for.
+// `display` is the window's own display, the only one its callers pass: every step works on it.
 void Window::setWindow(ALLEGRO_DISPLAY* display, int adapter, bool isFullScreen, int scale) {
     _isFullScreen = isFullScreen;
     _currentMonitor = adapter;
-    if (_isFullScreen) {
-        al_set_display_flag(_windowDisplay, ALLEGRO_FRAMELESS, true);
-        pollMonitor(adapter);
-        _scaleFull = showable(scale == 0 ? getMaxScale() : scale);
-        setViewAtCenter(_scaleFull);
+    al_set_display_flag(display, ALLEGRO_FRAMELESS, isFullScreen);
+    pollMonitor(adapter);
+    const int shown =
+        scale > 0 ? scale : scaleFor(scale, storedScale(), getMaxScale(), isFullScreen);
+    (isFullScreen ? _scaleFull : _scaleWin) = shown;
+    setViewAtCenter(shown);
+    if (isFullScreen) {
         platform::placeWindow(display, _currentMonitorX, _currentMonitorY, false);
         al_resize_display(display, _currentMonitorW, _currentMonitorH);
-        platform::keepInFront(_windowDisplay);
+        platform::keepInFront(display);
     } else {
-        al_set_display_flag(_windowDisplay, ALLEGRO_FRAMELESS, false);
-        pollMonitor(adapter);
-        _scaleWin = showable(scale == 0 ? getMaxScale() - 1 : scale);
-        setViewAtCenter(_scaleWin);
         platform::placeWindow(display, _currentMonitorX + _viewX, _currentMonitorY + _viewY, true);
-        al_resize_display(_windowDisplay, _screenW * _scaleWin, _screenH * _scaleWin);
+        al_resize_display(display, _screenW * shown, _screenH * shown);
     }
 }
 
@@ -205,10 +184,12 @@ void Window::setViewAtCenter(int scale) {
     _viewY = (_currentMonitorH - _viewH) / 2;
 }
 
+int Window::storedScale() const {
+    return _isFullScreen ? _scaleFull : _scaleWin;
+}
+
 int Window::getMaxScale() {
-    const int ratioX = _currentMonitorW / _screenW;
-    const int ratioY = _currentMonitorH / _screenH;
-    return std::min(ratioX, ratioY);
+    return fitsOn(_currentMonitorW, _currentMonitorH, _screenW, _screenH);
 }
 
 void Window::pollMonitor(int adapter) {

@@ -2,6 +2,7 @@
 // that is missing or cannot be loaded ends the run with one clear line naming the file, the
 // engine's two error lines and exit status 1.
 #include "Program.h"
+#include "Trace.h"
 #include "XvfbSuite.h"
 
 #include <gtest/gtest.h>
@@ -68,10 +69,7 @@ TEST_P(AssetTest, EndsWithOneClearLineAndStatusOne) {
 
     Program program(sandbox, server->environment());
     EXPECT_EQ(program.wait(), 1);
-    EXPECT_NE(program.output().find(asset.clearLine +
-                                    "- init Game error !\n- init ZarvoEngine error !\n"
-                                    "- Program terminated OK !\n"),
-              std::string::npos)
+    EXPECT_NE(program.output().find(asset.clearLine + demoFailedStartEnd), std::string::npos)
         << program.output();
     EXPECT_EQ(program.errorOutput(), "");
 }

@@ -37,6 +37,8 @@ const std::string confirmation = " * OK * \n";
 const char* const playerNames[] = {"Zarvo", "Orkanvale"};
 const char* const padDirections[] = {"PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT"};
 const int promptsPerPass = 8;
+// The bindings are saved after each pass.
+const std::string savedLine = "Json File Saved : data/bindings.json\n";
 
 // The console lines of a whole pass: player 0's up, down, left and right, then player 1's.
 std::string passLines() {
@@ -44,13 +46,14 @@ std::string passLines() {
     for (int prompt = 0; prompt < promptsPerPass; ++prompt)
         lines +=
             std::string(" > Assign ") + padDirections[prompt % 4] + " Button < " + confirmation;
-    return lines;
+    return lines + savedLine;
 }
 
 class AssignmentTest : public ::testing::Test {
 protected:
     explicit AssignmentTest(std::size_t pads = 1)
-        : pad(std::vector<PadDescription>(pads, PadDescription::standard())) {}
+        : AssignmentTest(std::vector<PadDescription>(pads, PadDescription::standard())) {}
+    explicit AssignmentTest(const std::vector<PadDescription>& pads) : pad(pads) {}
 
     static void SetUpTestSuite() {
         // Allegro starts in this process before any X connection is made.
@@ -74,10 +77,10 @@ protected:
             [](const Image& image) { return boundsOf(image, colour::markerOutline).has_value(); });
     }
 
-    // What the program printed from the banner of the assignment pass on.
+    // What the program printed from the banner of the latest assignment pass on.
     std::string sinceBanner() {
         const std::string output = demo->program().output();
-        const size_t start = output.find(banner);
+        const size_t start = output.rfind(banner);
         return start == std::string::npos ? "" : output.substr(start);
     }
     int confirmations() {
@@ -94,9 +97,11 @@ protected:
 
     // Mouse buttons are held until the banner shows that a pass has begun.
     void startPass(std::initializer_list<int> mouseButtons) {
+        const std::size_t passes = demo->program().timesPrinted(banner);
         for (int button : mouseButtons)
             demo->client().buttonDown(button);
-        ASSERT_TRUE(demo->program().waitForOutput(banner, 5s)) << demo->program().output();
+        ASSERT_TRUE(waitUntil([&] { return demo->program().timesPrinted(banner) > passes; }, 5s))
+            << demo->program().output();
         for (int button : mouseButtons)
             demo->client().buttonUp(button);
     }
@@ -155,6 +160,7 @@ TEST_F(AssignmentTest, PromptsNameEachPlayerAndButtonInTurnUntilAnInputAnswers) 
         waitForPrompt(answer / 4, answer % 4);
         ASSERT_TRUE(answerWithKey(answer)) << sinceBanner();
     }
+    EXPECT_TRUE(demo->program().waitForOutput(savedLine, 5s)) << sinceBanner();
     EXPECT_EQ(sinceBanner(), banner + passLines());
     EXPECT_EQ(demo->quit(), 0);
 }
@@ -324,6 +330,141 @@ TEST_F(PadChangeTest, APadUnpluggedDuringTheReleaseWaitEndsTheWait) {
     waitForPrompt(0, 1);
     for (int answer = 1; answer < promptsPerPass; ++answer)
         ASSERT_TRUE(answerWithKey(answer)) << sinceBanner();
+    EXPECT_EQ(demo->quit(), 0);
+}
+
+// Pads of different names that come and go: each mapping stays with the pad it was made on.
+class ReplugTest : public AssignmentTest {
+protected:
+    ReplugTest()
+        : AssignmentTest({PadDescription::standard("Zarvo Pad Alpha"),
+                          PadDescription::standard("Zarvo Pad Beta"),
+                          PadDescription::standard("Zarvo Pad Gamma")}) {}
+
+    static constexpr int alpha = 0;
+    static constexpr int beta = 1;
+    static constexpr int gamma = 2;
+
+    void SetUp() override {
+        if (!VirtualPad::hotPlugWatchAvailable())
+            GTEST_SKIP() << "no /dev/input for the library's hot-plug watch, and none can be made";
+    }
+
+    // A pass that gives player 0's up to the first button of pad `up` and player 1's down to
+    // that of pad `down`; keys answer the rest. Player 0 can then only go up and player 1 only
+    // down, so the top of the markers' common bounds is marker 0's and the bottom marker 1's.
+    void assignUpAndDown(int up, int down) {
+        startPass({Button3});
+        for (int answer = 0; answer < promptsPerPass; ++answer) {
+            const int padAnswering = answer == 0 ? up : answer == 5 ? down : -1;
+            if (padAnswering < 0) {
+                ASSERT_TRUE(answerWithKey(answer)) << sinceBanner();
+                continue;
+            }
+            pad.setButton(BTN_SOUTH, true, padAnswering);
+            ASSERT_TRUE(confirmationsReach(answer + 1)) << sinceBanner();
+            pad.setButton(BTN_SOUTH, false, padAnswering);
+        }
+    }
+
+    struct Moved {
+        bool player0;
+        bool player1;
+    };
+    // Holds the first button of pad `index` until a frame shows a lit lamp, then lets it go and
+    // waits for the lamps to go dark: which markers moved.
+    Moved press(int index) {
+        const Bounds before = boundsOf(sceneFrame(), colour::markerOutline).value_or(Bounds{});
+        pad.setButton(BTN_SOUTH, true, index);
+        demo->frameWhere([](const Image& image) { return image.count(colour::litLamp) > 0; });
+        pad.setButton(BTN_SOUTH, false, index);
+        const Image after =
+            demo->frameWhere([](const Image& image) { return image.count(colour::litLamp) == 0; });
+        const Bounds now = boundsOf(after, colour::markerOutline).value_or(Bounds{});
+        return {now.top<before.top, now.bottom> before.bottom};
+    }
+
+    // Holds both first buttons until both markers move, unplugs both pads, and waits until the
+    // program has taken in that they are gone: the lamps go dark although the buttons were
+    // never let go.
+    void unplugBothWhileHeld() {
+        const Bounds before = boundsOf(sceneFrame(), colour::markerOutline).value_or(Bounds{});
+        pad.setButton(BTN_SOUTH, true, alpha);
+        pad.setButton(BTN_SOUTH, true, beta);
+        demo->frameWhere([&](const Image& image) {
+            const Bounds now = boundsOf(image, colour::markerOutline).value_or(before);
+            return now.top < before.top && now.bottom > before.bottom;
+        });
+        pad.unplug(alpha);
+        pad.unplug(beta);
+        demo->frameWhere([](const Image& image) { return image.count(colour::litLamp) == 0; }, 10s);
+    }
+};
+
+TEST_F(ReplugTest, EachPlayerKeepsItsPadThroughUnplugAndReplugInTheOtherOrder) {
+    pad.unplug(gamma);
+    start(sceneSize);
+    assignUpAndDown(alpha, beta);
+    const auto expectMoves = [&](int index, bool player0, bool player1) {
+        const Moved moved = press(index);
+        EXPECT_EQ(moved.player0, player0);
+        EXPECT_EQ(moved.player1, player1);
+    };
+    {
+        SCOPED_TRACE("both pads plugged in");
+        expectMoves(alpha, true, false);
+        expectMoves(beta, false, true);
+    }
+
+    unplugBothWhileHeld();
+    // A third pad of another name comes, then beta: once beta drives again, gamma has been taken
+    // in too (the library looks for all its devices at once).
+    pad.plugIn(gamma);
+    pad.plugIn(beta);
+    {
+        SCOPED_TRACE("beta and gamma plugged in, alpha away: beta drives player 1 only");
+        expectMoves(beta, false, true);
+    }
+    {
+        SCOPED_TRACE("gamma, never assigned, drives nobody");
+        const auto markers = [&] {
+            const Bounds bounds = boundsOf(sceneFrame(), colour::markerOutline).value_or(Bounds{});
+            return std::vector{bounds.left, bounds.top, bounds.right, bounds.bottom};
+        };
+        const auto before = markers();
+        pad.setButton(BTN_SOUTH, true, gamma);
+        demo->awaitFrames(30);
+        EXPECT_EQ(markers(), before);
+        pad.setButton(BTN_SOUTH, false, gamma);
+    }
+    // Alpha comes back last: after beta and gamma in the library's list.
+    pad.plugIn(alpha);
+    {
+        SCOPED_TRACE("both back in the other order");
+        expectMoves(alpha, true, false);
+        expectMoves(beta, false, true);
+    }
+
+    // Once assigned, gamma drives its player, and beta no longer does.
+    assignUpAndDown(alpha, gamma);
+    expectMoves(gamma, false, true);
+    expectMoves(alpha, true, false);
+    EXPECT_EQ(demo->quit(), 0);
+}
+
+// Player 0's default mapping, the d-pad of the first pad, takes the first pad plugged in when
+// there was none at start-up.
+TEST_F(ReplugTest, WithNoPadAtStartUpTheFirstPadPluggedInDrivesPlayerZero) {
+    pad.unplug(alpha);
+    pad.unplug(beta);
+    pad.unplug(gamma);
+    start(sceneSize);
+    together = boundsOf(sceneFrame(), colour::markerOutline).value_or(Bounds{});
+    pad.plugIn(beta);
+    const Offset moved =
+        holdAndMove([&](bool pressed) { pad.setAxis(ABS_HAT0Y, pressed ? -1 : 0, beta); });
+    EXPECT_EQ(moved.dx, 0);
+    EXPECT_LT(moved.dy, 0);
     EXPECT_EQ(demo->quit(), 0);
 }
 

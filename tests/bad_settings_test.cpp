@@ -4,6 +4,8 @@
 // reach, unknown keys) start the program, which shows its buffer at a factor it can show and
 // ends normally by Escape.
 #include "Program.h"
+#include "Settings.h"
+#include "Trace.h"
 #include "Wait.h"
 #include "XClient.h"
 #include "XvfbSuite.h"
@@ -25,37 +27,13 @@ using namespace zarvo::test;
 namespace {
 
 const std::string clearLineStart = "- Bad settings in data/config.json : ";
-const std::string engineErrorLines =
-    "- init Game error !\n- init ZarvoEngine error !\n- Program terminated OK !\n";
 // A message is read on a terminal: longer than this it no longer reads as one line.
 const std::size_t longestClearLine = 400;
 
-struct Member {
-    std::string key;
-    std::string value; // JSON text
-};
-
-// Settings the program starts with, in the order it reads them.
-const std::vector<Member> goodMembers = {
-    {"fullscreen", "false"}, {"width", "640"}, {"height", "360"}, {"scaleWin", "2"},
-    {"scaleFull", "0"},      {"gridW", "16"},  {"gridH", "16"},
-};
-
-// The good settings with the JSON text `value` for `key` (appended when it is not one of
+// The default settings with the JSON text `value` for `key` (appended when it is not one of
 // them), or without `key` when there is no value.
 std::string settingsWith(const std::string& key, const std::optional<std::string>& value) {
-    std::string text;
-    bool replaced = false;
-    for (const Member& member : goodMembers) {
-        const bool changed = member.key == key;
-        replaced = replaced || changed;
-        const std::optional<std::string> written = changed ? value : member.value;
-        if (written)
-            text += (text.empty() ? "{" : ", ") + ("\"" + member.key + "\": ") + *written;
-    }
-    if (!replaced && value)
-        text += ", \"" + key + "\": " + *value;
-    return text + "}";
+    return settingsText({{key, value}});
 }
 
 std::string repeated(const std::string& piece, std::size_t times) {
@@ -100,7 +78,7 @@ void PrintTo(const BadCase& badCase, std::ostream* out) {
 }
 
 std::vector<BadCase> badCases() {
-    const std::string goodText = settingsWith("", std::nullopt);
+    const std::string goodText = settingsText();
     const std::size_t tenMegabytes = 10 << 20;
     const std::size_t deep = 100000;
     std::vector<BadCase> cases = {
@@ -158,17 +136,17 @@ std::vector<BadCase> badCases() {
     };
 
     // Each key missing, and each key holding every JSON type it does not accept.
-    for (const Member& member : goodMembers) {
+    for (const Setting& member : defaultSettings) {
         cases.push_back({"Without_" + member.key, settingsWith(member.key, std::nullopt),
                          "key '" + member.key + "' not found"});
         const bool flag = member.key == "fullscreen";
         const std::string expected = flag ? "boolean" : "number";
         const std::vector<std::pair<std::string, std::string>> wrongValues = {
-            {"string", flag ? "\"false\"" : "\"" + member.value + "\""},
+            {"string", flag ? "\"false\"" : "\"" + *member.value + "\""},
             {flag ? "number" : "boolean", flag ? "0" : "true"},
             {"null", "null"},
-            {"array", "[" + member.value + "]"},
-            {"object", "{\"value\": " + member.value + "}"},
+            {"array", "[" + *member.value + "]"},
+            {"object", "{\"value\": " + *member.value + "}"},
         };
         for (const auto& [type, value] : wrongValues)
             cases.push_back(
@@ -200,8 +178,7 @@ protected:
         EXPECT_NE(clearLine.find(problem), std::string::npos) << clearLine.substr(0, 2000);
         EXPECT_LE(clearLine.size(), longestClearLine) << clearLine.substr(0, 2000);
         EXPECT_EQ(clearLine.substr(clearLine.size() - 2), " !");
-        EXPECT_EQ(output.compare(end + 1, engineErrorLines.size(), engineErrorLines), 0)
-            << output.substr(start, 2000);
+        EXPECT_EQ(output.substr(end + 1), demoFailedStartEnd) << output.substr(start, 2000);
         EXPECT_TRUE(printable(output)) << "the output holds raw bytes of the file";
         EXPECT_EQ(output.find("- init Window OK"), std::string::npos);
         EXPECT_EQ(program.errorOutput(), "");
@@ -274,7 +251,7 @@ struct RunningCase {
     bool fullscreen;
     int windowedFactor;
     int fullscreenFactor;
-    std::string extraKeys; // members added to the settings, or empty
+    std::vector<Setting> extraKeys; // members added to the settings
 };
 
 std::string runningCaseName(const ::testing::TestParamInfo<RunningCase>& info) {
@@ -287,23 +264,32 @@ void PrintTo(const RunningCase& runningCase, std::ostream* out) {
 
 // A 640x360 buffer on a 1920x1080 monitor: factor 3 at most, 2 in a framed window.
 const RunningCase runningCases[] = {
-    {"NegativeScales", "-3", "-3", false, 1, 1, ""},
-    {"MostNegativeScalesInFullscreen", "-2147483648", "-2147483648", true, 1, 1, ""},
-    {"AbsurdScales", "1000000", "1000000", false, 2, 3, ""},
-    {"LargestScalesInFullscreen", "2147483647", "2147483647", true, 2, 3, ""},
-    {"FractionalScales", "1.9", "2.99", true, 1, 2, ""},
-    {"UnknownKeysAreIgnored", "2", "0", false, 2, 3,
-     R"("Fullscreen": 7, "title": "Zarvo", "players": [{"name": null}, 2.5], "zzz": {})"},
+    {"NegativeScales", "-3", "-3", false, 1, 1, {}},
+    {"MostNegativeScalesInFullscreen", "-2147483648", "-2147483648", true, 1, 1, {}},
+    {"AbsurdScales", "1000000", "1000000", false, 2, 3, {}},
+    {"LargestScalesInFullscreen", "2147483647", "2147483647", true, 2, 3, {}},
+    {"FractionalScales", "1.9", "2.99", true, 1, 2, {}},
+    {"UnknownKeysAreIgnored",
+     "2",
+     "0",
+     false,
+     2,
+     3,
+     {{"Fullscreen", "7"},
+      {"title", R"("Zarvo")"},
+      {"players", R"([{"name": null}, 2.5])"},
+      {"zzz", "{}"}}},
 };
 
 class RunningSettingsTest : public SettingsTest, public ::testing::WithParamInterface<RunningCase> {
 protected:
     std::string config() const {
         const RunningCase& c = GetParam();
-        return std::string("{\"fullscreen\": ") + (c.fullscreen ? "true" : "false") +
-               ", \"width\": 640, \"height\": 360, \"scaleWin\": " + c.scaleWin +
-               ", \"scaleFull\": " + c.scaleFull + ", \"gridW\": 16, \"gridH\": 16" +
-               (c.extraKeys.empty() ? "" : ", " + c.extraKeys) + "}";
+        std::vector<Setting> changes = {{"fullscreen", c.fullscreen ? "true" : "false"},
+                                        {"scaleWin", c.scaleWin},
+                                        {"scaleFull", c.scaleFull}};
+        changes.insert(changes.end(), c.extraKeys.begin(), c.extraKeys.end());
+        return settingsText(changes);
     }
 
     // The buffer is shown `factor` times enlarged: the whole framed window in windowed mode,

@@ -80,12 +80,18 @@ int padButton(int index) {
 }
 
 // The last pad button is kept for the tests' own use: see ControllerProbe::settlePad.
-const int SETTLE_BUTTON = 14;
+struct SettleButton {
+    int code;   // the pad's last button
+    int number; // Allegro's number for it
+};
+const SettleButton standardSettleButton{BTN_THUMBR, 14};
 
 // The probe on an X server of its own, with the virtual pad plugged in and its window focused.
 class ControllerProbe {
 public:
-    ControllerProbe() {
+    explicit ControllerProbe(const PadDescription& description = PadDescription::standard(),
+                             SettleButton settle = standardSettleButton)
+        : pad({description}), _settle(settle) {
         const std::filesystem::path fifo = sandbox.directory() / "commands";
         if (mkfifo(fifo.c_str(), 0600) != 0 ||
             (_commands = open(fifo.c_str(), O_RDWR | O_CLOEXEC)) < 0)
@@ -127,8 +133,8 @@ public:
     // the settle button have arrived, so has everything sent before them.
     void settlePad() {
         for (const bool pressed : {true, false}) {
-            pad.setButton(padButton(SETTLE_BUTTON), pressed);
-            if (!answersSoon("button " + std::to_string(SETTLE_BUTTON), pressed ? "32767" : "0"))
+            pad.setButton(_settle.code, pressed);
+            if (!answersSoon("button " + std::to_string(_settle.number), pressed ? "32767" : "0"))
                 throw std::runtime_error("the pad events did not reach the probe");
         }
     }
@@ -148,6 +154,7 @@ public:
     XClient client{server->display()};
 
 private:
+    SettleButton _settle;
     int _commands = -1;
     std::unique_ptr<Program> _probe;
     int _asked = 0;
@@ -250,6 +257,21 @@ TEST_F(ControllerTest, ALatchedPressIsReportedOnceByEitherQuery) {
     EXPECT_EQ(get(PAD_A), "0");
 }
 
+// A slot number outside the table maps, latches and reads nothing, and leaves every slot as it
+// was.
+TEST_F(ControllerTest, SlotNumbersOutsideTheTableReadAsReleasedAndChangeNothing) {
+    holdKey(XK_z, ALLEGRO_KEY_Z);
+    for (int id : {-1, int{MAX_BUTTONS}, 1 << 24}) {
+        SCOPED_TRACE(id);
+        addButton(id, {ALLEGRO_KEY_Z, 0, 0, 0, 0.0f, -1});
+        setButton(id, true);
+        EXPECT_EQ(get(id), "0");
+        EXPECT_EQ(source(id), "0");
+    }
+    for (int id = PAD_START; id <= PAD_R; ++id)
+        EXPECT_EQ(get(id), "0") << getSNESButtonDico(id);
+}
+
 TEST_F(ControllerTest, AFreshControllerReadsNoDevice) {
     holdKey(XK_z, ALLEGRO_KEY_Z);
     send({button(0), button(3), axis(ABS_X, AXIS_MAX), axis(ABS_HAT0Y, -1)});
@@ -325,6 +347,19 @@ const PressCase pressCases[] = {
     // Only joystick 0 is plugged in. The source-reporting query reads the snapshot its caller
     // hands it, whatever joystick the mapping names.
     {"UnpluggedJoystick", {0, 1, 0, 0, -1.0f, 3}, {button(3)}, false, 0, 2},
+    // Inputs the pad does not have read as released; so do numbers beyond the library's arrays
+    // (32 buttons, 16 sticks, 3 axes a stick), which the sanitizer build would catch being read.
+    {"ButtonBeyondThePad", joystickButton(20), {button(0)}, false, 0, 0},
+    {"ButtonBeyondTheLibrary", joystickButton(40), {button(0)}, false, 0, 0},
+    {"ButtonFarBeyond", joystickButton(1 << 24), {button(0)}, false, 0, 0},
+    {"ButtonBelowNone", joystickButton(-7), {button(0)}, false, 0, 0},
+    {"StickBeyondThePad", stick(3, 0, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"StickBeyondTheLibrary", stick(16, 0, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"StickFarBeyond", stick(1 << 24, 0, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"NegativeStick", stick(-1, 0, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"AxisBeyondTheStick", stick(0, 2, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"AxisBeyondTheLibrary", stick(0, 3, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
+    {"NegativeAxis", stick(1, -1, 1.0f), {axis(ABS_X, AXIS_MAX)}, false, 0, 0},
 };
 
 class PressTest : public ControllerTest, public ::testing::WithParamInterface<PressCase> {};
@@ -399,6 +434,116 @@ TEST_P(ScanTest, CapturesAMovedStickOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Controller, ScanTest, ::testing::ValuesIn(scanCases),
                          [](const ::testing::TestParamInfo<ScanCase>& info) {
+                             return info.param.name;
+                         });
+
+// The standard layout by position, on pads of different code sets: which pad button each face
+// button, shoulder, select, start and d-pad direction presses.
+struct LayoutCase {
+    std::string name;
+    PadDescription pad;
+    SettleButton settle;
+    bool laidOut;
+    std::vector<std::pair<PadInput, int>> presses; // an input and the pad button it presses, or 0
+};
+
+void PrintTo(const LayoutCase& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+PadDescription padWith(const std::string& name, std::vector<int> buttons, bool hat) {
+    PadDescription pad{name, {{ABS_X, AXIS_MIN, AXIS_MAX}, {ABS_Y, AXIS_MIN, AXIS_MAX}}, buttons};
+    if (hat)
+        pad.axes.insert(pad.axes.end(), {{ABS_HAT0X, -1, 1}, {ABS_HAT0Y, -1, 1}});
+    return pad;
+}
+
+PadInput code(int code) {
+    return {EV_KEY, code, 1};
+}
+
+const std::vector<int> withoutCAndZ = {BTN_SOUTH, BTN_EAST,   BTN_NORTH,  BTN_WEST,
+                                       BTN_TL,    BTN_TR,     BTN_SELECT, BTN_START,
+                                       BTN_MODE,  BTN_THUMBL, BTN_THUMBR};
+const std::vector<std::pair<PadInput, int>> faceButtons = {
+    {code(BTN_SOUTH), PAD_B},       {code(BTN_EAST), PAD_A},      {code(BTN_WEST), PAD_Y},
+    {code(BTN_NORTH), PAD_X},       {code(BTN_TL), PAD_L},        {code(BTN_TR), PAD_R},
+    {code(BTN_SELECT), PAD_SELECT}, {code(BTN_START), PAD_START}, {code(BTN_MODE), 0}};
+const std::vector<std::pair<PadInput, int>> hatDirections = {{axis(ABS_HAT0Y, -1), PAD_UP},
+                                                             {axis(ABS_HAT0Y, 1), PAD_DOWN},
+                                                             {axis(ABS_HAT0X, -1), PAD_LEFT},
+                                                             {axis(ABS_HAT0X, 1), PAD_RIGHT}};
+
+std::vector<std::pair<PadInput, int>> operator+(std::vector<std::pair<PadInput, int>> a,
+                                                const std::vector<std::pair<PadInput, int>>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const LayoutCase layoutCases[] = {
+    // BTN_C and BTN_Z lie between the face buttons' codes and shift the library's numbers.
+    {"EveryGamepadCodeAndAHat", PadDescription::standard(), standardSettleButton, true,
+     faceButtons + hatDirections +
+         std::vector<std::pair<PadInput, int>>{{code(BTN_C), 0}, {code(BTN_Z), 0}}},
+    {"WithoutCAndZ",
+     padWith("Pad Without C And Z", withoutCAndZ, true),
+     {BTN_THUMBR, 10},
+     true,
+     faceButtons + hatDirections},
+    // The library does not read BTN_DPAD_*: such a d-pad presses nothing.
+    {"DpadButtons",
+     padWith("Pad With D-pad Buttons",
+             withoutCAndZ +
+                 std::vector<int>{BTN_DPAD_UP, BTN_DPAD_DOWN, BTN_DPAD_LEFT, BTN_DPAD_RIGHT},
+             false),
+     {BTN_THUMBR, 10},
+     true,
+     faceButtons +
+         std::vector<std::pair<PadInput, int>>{{code(BTN_DPAD_UP), 0}, {code(BTN_DPAD_LEFT), 0}}},
+    // A joystick's buttons tell nothing of where they sit: no layout, nothing mapped.
+    {"NoConvention",
+     padWith("Flight Stick", {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP, BTN_TOP2, BTN_PINKIE},
+             true),
+     {BTN_PINKIE, 5},
+     false,
+     {{code(BTN_TRIGGER), 0}, {code(BTN_THUMB), 0}, {axis(ABS_HAT0Y, -1), 0}}}};
+
+class StandardLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(StandardLayoutTest, PutsEachButtonWhereItSits) {
+    const LayoutCase& layout = GetParam();
+    ControllerProbe probe(layout.pad, layout.settle);
+    probe.ask("add " + std::to_string(PAD_UP) + " " + std::to_string(ALLEGRO_KEY_W) +
+              " 0 0 0 0 -1");
+    EXPECT_EQ(probe.ask("standard 0"), layout.laidOut ? "1" : "0");
+    for (const auto& [input, expected] : layout.presses) {
+        SCOPED_TRACE(std::to_string(input.code) + " " + std::to_string(input.value));
+        const auto send = [&](int value) {
+            if (input.type == EV_ABS)
+                probe.pad.setAxis(input.code, value);
+            else
+                probe.pad.setButton(input.code, value != 0);
+            probe.settlePad();
+        };
+        send(input.value);
+        for (int id = PAD_START; id <= PAD_R; ++id)
+            EXPECT_EQ(probe.ask("get " + std::to_string(id)), id == expected ? "1" : "0")
+                << getSNESButtonDico(id);
+        send(0);
+    }
+    // The keys stay.
+    probe.client.keyDown(XK_w);
+    EXPECT_TRUE(probe.answersSoon("get " + std::to_string(PAD_UP), "1"));
+    probe.client.keyUp(XK_w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controller, StandardLayoutTest, ::testing::ValuesIn(layoutCases),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
                              return info.param.name;
                          });
 

@@ -3,6 +3,7 @@
 #include "Data.h"
 #include "Files.h"
 #include "Process.h"
+#include "Settings.h"
 #include "cout_capture.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +43,7 @@ std::vector<std::string> sortedLines(const std::string& text) {
     return lines;
 }
 
-const json exampleSettings = {{"fullscreen", false}, {"width", 640},   {"height", 360},
-                              {"scaleWin", 2},       {"scaleFull", 0}, {"gridW", 16},
-                              {"gridH", 16}};
+const json exampleSettings = json::parse(settingsText());
 
 class DataTest : public ::testing::Test {
 protected:

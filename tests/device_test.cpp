@@ -3,6 +3,8 @@
 // monitor runs at factor 1 in both modes with the pointer mapped into the buffer, and a pointer
 // dragged far outside the window leaves the cursor on the buffer's edge.
 #include "Demo.h"
+#include "Settings.h"
+#include "Trace.h"
 #include "Wait.h"
 #include "XvfbSuite.h"
 
@@ -18,9 +20,6 @@ using namespace std::chrono_literals;
 using namespace zarvo::test;
 
 namespace {
-
-const char* const goodSettings = R"({"fullscreen": false, "width": 640, "height": 360,
-    "scaleWin": 2, "scaleFull": 0, "gridW": 16, "gridH": 16})";
 
 // A display number that no X server on this machine serves (no socket, no lock file).
 std::string unservedDisplay() {
@@ -51,15 +50,14 @@ class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplayTest, EndsWithOneClearLineAndStatusOne) {
     Sandbox sandbox;
-    sandbox.writeConfig(goodSettings);
+    sandbox.writeConfig(settingsText());
     const std::optional<std::string>& display = GetParam().display;
     // The program inherits the test's environment, so an unset DISPLAY takes env(1).
     Program program =
         display ? Program(sandbox, {{"DISPLAY", *display}})
                 : Program(sandbox, {}, "env", {"-u", "DISPLAY", Program::defaultBinary()});
     EXPECT_EQ(program.wait(), 1);
-    EXPECT_NE(program.output().find("- Unable to open the display ! \n- init Game error !\n"
-                                    "- init ZarvoEngine error !\n- Program terminated OK !\n"),
+    EXPECT_NE(program.output().find("- Unable to open the display ! \n" + demoFailedStartEnd),
               std::string::npos)
         << program.output();
     EXPECT_EQ(program.errorOutput(), "");
@@ -85,8 +83,7 @@ class ScreenTest : public XvfbSuite<> {};
 // large a buffer is slow: keys are held until the program has acted on them.
 TEST_F(ScreenTest, ABufferLargerThanTheMonitorRunsAtFactorOneInBothModes) {
     Sandbox sandbox;
-    sandbox.writeConfig(R"({"fullscreen": false, "width": 4000, "height": 3000, "scaleWin": 2,
-        "scaleFull": 0, "gridW": 16, "gridH": 16})");
+    sandbox.writeConfig(settingsText({{"width", "4000"}, {"height", "3000"}}));
     Program program(sandbox, server->environment());
     ASSERT_TRUE(program.waitForOutput("- init ZarvoEngine OK !\n", 20s))
         << program.output() << program.errorOutput();

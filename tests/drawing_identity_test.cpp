@@ -4,7 +4,6 @@
 // compare every pixel. The one-call-per- segment drawing lives on here only, as the reference.
 #include "Game.h"
 #include "Misc.h"
-#include "Wait.h"
 #include "XClient.h"
 #include "in_process_window.h"
 
@@ -18,11 +17,9 @@
 #include <deque>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <unistd.h>
 #include <vector>
 
-using namespace std::chrono_literals;
 using namespace zarvo::test;
 
 namespace {
@@ -38,6 +35,7 @@ struct Rgba {
     ALLEGRO_COLOR colour() const { return al_map_rgba(r, g, b, a); }
 };
 
+const Rgba backgroundColour{25, 70, 80, 255};
 const Rgba keyColour{250, 250, 0, 255};
 const Rgba joyColour{0, 250, 250, 255};
 // A joint drawn twice, or a pixel missed, shows in a translucent colour.
@@ -172,7 +170,7 @@ protected:
     static std::vector<std::uint32_t> render(const std::function<void()>& draw) {
         ALLEGRO_BITMAP* bitmap = al_create_bitmap(BUFFER_W, BUFFER_H);
         al_set_target_bitmap(bitmap);
-        al_clear_to_color(al_map_rgb(25, 70, 80));
+        al_clear_to_color(backgroundColour.colour());
         draw();
         const std::vector<std::uint32_t> pixels = pixelsOf(bitmap);
         al_destroy_bitmap(bitmap);
@@ -336,8 +334,8 @@ void referenceScene(const std::vector<GraphCase>& graphs, int gridW, int gridH,
 }
 
 // The scene's graphs drawn together (GraphBoxes) over the grid, against the reference. A frame may
-// come first into the same buffer, with the same boxes fed other samples and a grid of its own, so
-// that the pictures of the boxes are kept from it or made again.
+// come first into the same buffer, with the same boxes fed other samples over a grid and a
+// background of its own, so that the pictures of the boxes are kept from it or made again.
 struct SceneCase {
     const char* name;
     std::vector<GraphCase> graphs;
@@ -345,13 +343,24 @@ struct SceneCase {
     int gridH;
     int earlierGridW; // 0: no frame before
     int earlierGridH;
+    Rgba earlierBackground = backgroundColour;
+    Rgba earlierGrid = gridColour;
 };
+
+// A frame's scene: its background, its grid and the graphs over them.
+void drawScene(GraphBoxes& boxes, std::vector<Graph>& graphs, const GraphBoxes::Ground& ground,
+               const std::shared_ptr<Window>& window) {
+    al_clear_to_color(ground.background);
+    window->drawGrid(ground.gridW, ground.gridH, ground.grid);
+    boxes.render(graphs, window, ground);
+}
 
 class SceneIdentityTest : public DrawingIdentityTest,
                           public ::testing::WithParamInterface<SceneCase> {};
 
-// Where the boxes' pictures stand in for the backgrounds, the curves and names differ from the
-// reference by the rounding of the blend only: at most 1 in any channel; elsewhere not at all.
+// Where the boxes' pictures stand in for the backgrounds, the curves are drawn in the colours the
+// later backgrounds give them and the names' area is drawn again as the reference draws it: no
+// pixel may differ, in any channel.
 TEST_P(SceneIdentityTest, GraphsDrawnTogetherMatchTheOneCallPerLineDrawing) {
     const SceneCase& scene = GetParam();
     std::vector<Graph> drawn = engineGraphs(scene.graphs);
@@ -362,13 +371,14 @@ TEST_P(SceneIdentityTest, GraphsDrawnTogetherMatchTheOneCallPerLineDrawing) {
     GraphBoxes boxes;
     expectSamePixels(
         [&] {
-            if (scene.earlierGridW > 0) {
-                window->drawGrid(scene.earlierGridW, scene.earlierGridH, gridColour.colour());
-                boxes.render(earlier, window, scene.earlierGridW, scene.earlierGridH);
-                al_clear_to_color(al_map_rgb(25, 70, 80));
-            }
-            window->drawGrid(scene.gridW, scene.gridH, gridColour.colour());
-            boxes.render(drawn, window, scene.gridW, scene.gridH);
+            if (scene.earlierGridW > 0)
+                drawScene(boxes, earlier,
+                          {scene.earlierBackground.colour(), scene.earlierGridW, scene.earlierGridH,
+                           scene.earlierGrid.colour()},
+                          window);
+            drawScene(boxes, drawn,
+                      {backgroundColour.colour(), scene.gridW, scene.gridH, gridColour.colour()},
+                      window);
         },
         [&] { referenceScene(scene.graphs, scene.gridW, scene.gridH, window->font()); });
 }
@@ -383,6 +393,15 @@ std::vector<SceneCase> sceneCases() {
         {"InPlay", sceneInPlay(), 16, 16, 0, 0},
         {"PicturesKeptFromAnEarlierFrame", sceneInPlay(), 16, 16, 16, 16},
         {"PicturesMadeAgainForAnotherGrid", sceneInPlay(), 16, 16, 8, 4},
+        {"PicturesMadeAgainForAnotherBackground", sceneInPlay(), 16, 16, 16, 16, {90, 20, 40, 255}},
+        {"PicturesMadeAgainForAnotherGridColour",
+         sceneInPlay(),
+         16,
+         16,
+         16,
+         16,
+         backgroundColour,
+         {200, 200, 200, 120}},
         {"AtRest", sceneGraphs(flat(50), flat(20)), 16, 16, 0, 0},
         // The curves reach the rows just inside the backgrounds, under the frames.
         {"CurvesAtTheInsideEdges", sceneGraphs([](int i) {
@@ -462,22 +481,7 @@ TEST_P(PresentationTest, ShowsTheBufferScaledOnBlack) {
     };
     XClient client(std::getenv("DISPLAY"));
     const WindowId shown = client.waitForWindow(getpid());
-    int wrong = 0;
-    std::ostringstream first;
-    waitUntil(
-        [&] {
-            const Image image = client.readPixels(shown);
-            wrong = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (image.at(x, y) != expected(x, y) && wrong++ == 0)
-                        first.str("(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                                  ::testing::PrintToString(image.at(x, y)) + ", expected " +
-                                  ::testing::PrintToString(expected(x, y)));
-            return wrong == 0 && image.width() > 0;
-        },
-        5s, 100ms);
-    EXPECT_EQ(wrong, 0) << "first at " << first.str();
+    expectPixelsBecome([&] { return client.readPixels(shown); }, expected);
 }
 
 // The server is 1280x720 and the buffer 640x360: a window at factor 1, fullscreen at factor 1

@@ -2,12 +2,15 @@
 // and with the engine as a subdirectory: tests/consumer/build_example.cmake), played on a real X
 // server: the keys move the paddles, and Escape ends it with status 0.
 #include "Program.h"
+#include "VirtualPad.h"
 #include "Wait.h"
 #include "XClient.h"
 #include "XvfbSuite.h"
 #include "pixel_bounds.h"
 
 #include <gtest/gtest.h>
+#include <linux/input.h>
+#include <nlohmann/json.hpp>
 
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/keysym.h>
@@ -45,14 +48,26 @@ protected:
         return paddle ? paddle->top : -1;
     }
 
-    // Holds `key` until the paddle's top has moved the way `moved` wants from where it was.
-    void holdUntilMoved(KeySymbol key, Rgb colour, const std::function<bool(int, int)>& moved) {
+    // Holds an input until the paddle's top has moved the way `moved` wants from where it was.
+    void holdUntilMoved(const std::function<void(bool)>& hold, Rgb colour,
+                        const std::function<bool(int, int)>& moved) {
         int before = -1;
         ASSERT_TRUE(waitUntil([&] { return (before = paddleTop(colour)) >= 0; }, 10s))
             << "no paddle drawn";
-        client.keyDown(key);
+        hold(true);
         EXPECT_TRUE(waitUntil([&] { return moved(before, paddleTop(colour)); }, 10s));
-        client.keyUp(key);
+        hold(false);
+    }
+    void holdUntilMoved(KeySymbol key, Rgb colour, const std::function<bool(int, int)>& moved) {
+        holdUntilMoved([&](bool down) { down ? client.keyDown(key) : client.keyUp(key); }, colour,
+                       moved);
+    }
+
+    int quit(Program& game) {
+        client.keyDown(XK_Escape);
+        const int status = game.wait(30s);
+        client.keyUp(XK_Escape);
+        return status;
     }
 
     Sandbox sandbox;
@@ -71,6 +86,39 @@ TEST_P(ExampleTest, KeysMoveThePaddlesAndEscapeEndsTheGame) {
     client.keyDown(XK_Escape);
     EXPECT_EQ(game.wait(30s), 0) << game.output() << game.errorOutput();
     client.keyUp(XK_Escape);
+}
+
+// Each player's pad is laid out by position: its d-pad moves the paddle. The bindings saved at the
+// end bring each pad back to its player in the next game, although the pads are listed the other
+// way round then.
+TEST_P(ExampleTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
+    const PadDescription alpha = PadDescription::standard("Zarvo Pad Alpha");
+    const PadDescription beta = PadDescription::standard("Zarvo Pad Beta");
+    const auto up = [](int before, int now) { return now >= 0 && now < before; };
+    {
+        VirtualPad pads({alpha, beta});
+        Program game(sandbox, combined(server->environment(), pads.environment()),
+                     GetParam().binary);
+        window = client.waitForWindow(game.pid(), 30s);
+        client.focus(window);
+        holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 0); }, leftPaddle,
+                       up);
+        holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 1); }, rightPaddle,
+                       up);
+        EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
+    }
+    const nlohmann::json saved = nlohmann::json::parse(sandbox.readDataFile("bindings.json"));
+    EXPECT_EQ(saved.at("Right").at("PAD_UP"),
+              nlohmann::json::parse(R"({"key": "UP", "pad": "Zarvo Pad Beta", "seat": 0,
+                                        "stick": 2, "axis": 1, "direction": -1})"));
+
+    VirtualPad pads({beta, alpha});
+    Program game(sandbox, combined(server->environment(), pads.environment()), GetParam().binary);
+    window = client.waitForWindow(game.pid(), 30s);
+    client.focus(window);
+    holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 0); }, rightPaddle, up);
+    holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 1); }, leftPaddle, up);
+    EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ExampleTest, ::testing::ValuesIn(builds),

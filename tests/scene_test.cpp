@@ -23,20 +23,6 @@ const Rgb black{0, 0, 0};
 const Rgb red{255, 0, 0};
 const Rgb curveColour{250, 250, 0};
 
-// A colour given to the library with al_map_rgba: drawn with the default blender, it adds itself
-// to what lies below scaled by (255 - alpha) / 255.
-Rgb over(int r, int g, int b, int alpha, Rgb below) {
-    const auto mix = [alpha](int top, int bottom) {
-        return static_cast<std::uint8_t>(std::min(255, top + (bottom * (255 - alpha) + 127) / 255));
-    };
-    return {mix(r, below.r), mix(g, below.g), mix(b, below.b)};
-}
-
-bool near(Rgb a, Rgb b, int tolerance = 2) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
 // Where the ink of a text lies relative to the point it is drawn at.
 struct TextInk {
     int offsetX;
@@ -133,8 +119,8 @@ TEST_F(SceneTest, GraphDrawsBackgroundFrameOneLineAndItsLabel) {
     const Image image = render([&] { graph.render(window); });
     const int bottom = box.bottom(); // 140
 
-    const Rgb background = over(10, 20, 20, 50, white);
-    const Rgb frameOnWhite = over(10, 10, 0, 250, white);
+    const Rgb background = blendOver(white, {10, 20, 20}, 50);
+    const Rgb frameOnWhite = blendOver(white, {10, 10, 0}, 250);
     EXPECT_TRUE(near(image.at(200, 50), background)) << image.at(200, 50);
     EXPECT_TRUE(near(image.at(21, 40), background)) << "the box starts at its corner";
 
@@ -153,7 +139,7 @@ TEST_F(SceneTest, GraphDrawsBackgroundFrameOneLineAndItsLabel) {
         {120, bottom + 1, frameOnWhite, "bottom side"},
         {120, bottom, white, "gap below the box"},
         {120, bottom + 2, white, "below the bottom side"},
-        {20, 90, over(10, 10, 0, 250, background), "left side over the box"},
+        {20, 90, blendOver(background, {10, 10, 0}, 250), "left side over the box"},
         {19, 90, white, "left of the left side"},
         {220, 90, frameOnWhite, "right side"},
         {221, 90, white, "right of the right side"},
@@ -195,9 +181,11 @@ TEST_F(SceneTest, AGraphWithOneSampleDrawsNoCurve) {
     const TextInk label = ink("ab");
     EXPECT_FALSE(extent(image, isCurve, {22 + label.advance, 0, BUFFER_W - 1, BUFFER_H - 1}))
         << "a curve beside the label";
-    const auto labelInk =
-        extent(image, [](Rgb colour) { return !near(colour, over(10, 20, 20, 50, white)); },
-               {22, box.bottom() - 60, 22 + label.advance, box.bottom() - 1});
+    const auto labelInk = extent(image,
+                                 [](Rgb colour) {
+                                     return !near(colour, blendOver(white, {10, 20, 20}, 50));
+                                 },
+                                 {22, box.bottom() - 60, 22 + label.advance, box.bottom() - 1});
     ASSERT_TRUE(labelInk);
     EXPECT_EQ(labelInk->top, box.bottom() - 50 + label.offsetY);
 }
@@ -323,7 +311,7 @@ TEST_P(MarkerTest, DrawsEllipseCentredCaptionAndFourLamps) {
         EXPECT_NEAR(disc->right - disc->left + 1, 8, 1) << lamp.name << " lamp radius";
     }
 
-    const Rgb fill = over(40, 40, 20, 150, white);
+    const Rgb fill = blendOver(white, {40, 40, 20}, 150);
     EXPECT_TRUE(near(image.at(cx, cy + 12), fill)) << image.at(cx, cy + 12);
     EXPECT_TRUE(near(image.at(cx - 40, cy), fill)) << image.at(cx - 40, cy);
     EXPECT_EQ(image.at(cx + 40, cy - 20), white) << "outside the ellipse";

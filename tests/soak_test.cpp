@@ -4,6 +4,7 @@
 // resident memory, and print nothing but its known lines. The session lasts
 // ZARVO_SOAK_FRAMES frames at 60 Hz (2000 by default; 20000 for the full run).
 #include "Program.h"
+#include "Settings.h"
 #include "Trace.h"
 #include "VirtualPad.h"
 #include "Wait.h"
@@ -32,9 +33,8 @@ const unsigned int seed = 20240607;
 const int defaultFrames = 2000;
 const double framesPerSecond = 60;
 
-// Windowed at factor 2 (1280x720 on the 1920x1080 screen); the fullscreen factor is 3.
-const char* const settings = R"({"fullscreen": false, "width": 640, "height": 360,
-    "scaleWin": 2, "scaleFull": 0, "gridW": 16, "gridH": 16})";
+// With the default settings: windowed at factor 2 (1280x720 on the 1920x1080 screen); the
+// fullscreen factor is 3.
 const Geometry startWindow{320, 180, 1280, 720};
 
 #ifdef __SANITIZE_ADDRESS__
@@ -62,8 +62,9 @@ const int wheelDown = 5;
 const int otherButtons[] = {leftButton, middleButton, wheelUp, wheelDown};
 
 // What the program may print, line by line: its trace lines, the controller listing, the
-// assignment banner and prompts. A line that follows a controller's trace line starts with the
-// space that ends that trace; it is taken off before matching.
+// assignment banner and prompts, and the line of the bindings saved after each pass. A line that
+// follows a controller's trace line starts with the space that ends that trace; it is taken off
+// before matching.
 const std::regex knownLines[] = {
     std::regex(R"((\+\+\+|---) Controller )"),
     std::regex(R"(- ZarvoEgine (Created|Deleted) !)"),
@@ -80,6 +81,7 @@ const std::regex knownLines[] = {
     std::regex(R"(\*-------------------------\*)"),
     std::regex(R"(\*--- ASSIGN CONTROLLER ---\*)"),
     std::regex(R"( > Assign PAD_(UP|DOWN|LEFT|RIGHT) Button <  \* OK \* )"),
+    std::regex(R"(Json File Saved : data/bindings\.json)"),
     std::regex(R"(- (loop|done|run) ZarvoEngine OK !)"),
     std::regex(R"(- done Window OK )"),
     std::regex(R"(- done Game OK !)"),
@@ -130,7 +132,7 @@ int sessionFrames() {
 class SoakTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sandbox.writeConfig(settings);
+        sandbox.writeConfig(settingsText());
         ASSERT_TRUE(program.waitForOutput("- init ZarvoEngine OK !\n", 20s))
             << program.output() << program.errorOutput();
         window = client.waitForWindow(program.pid());

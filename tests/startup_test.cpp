@@ -1,6 +1,7 @@
 // Start-up and shutdown of the real program: its trace from the first line to the last, where
 // the markers start, and how a bad settings file, font or cursor image ends the start-up.
 #include "Program.h"
+#include "Settings.h"
 #include "Trace.h"
 #include "VirtualPad.h"
 #include "Wait.h"
@@ -24,8 +25,7 @@ using json = nlohmann::json;
 namespace {
 
 json exampleSettings() {
-    return {{"fullscreen", false}, {"width", 640}, {"height", 360}, {"scaleWin", 2},
-            {"scaleFull", 0},      {"gridW", 16},  {"gridH", 16}};
+    return json::parse(settingsText());
 }
 
 std::string settingsWith(const std::string& key, const json& value) {

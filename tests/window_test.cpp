@@ -3,6 +3,7 @@
 // A small driver program (programs/window_driver.cpp) holds one Window and runs the commands a
 // test sends it; every result is read back from the X server, not only from the Window's fields.
 #include "Program.h"
+#include "Scale.h"
 #include "Wait.h"
 #include "XClient.h"
 #include "XServer.h"
@@ -155,25 +156,8 @@ const Rgb white{255, 255, 255};
 // root position, and fails naming the first pixel that has not.
 void expectPixels(XClient& client, const Geometry& area,
                   const std::function<Rgb(int x, int y)>& expected) {
-    int wrong = 0;
-    std::string first;
-    waitUntil(
-        [&] {
-            const Image image = client.readRoot(area.x, area.y, area.width, area.height);
-            wrong = 0;
-            for (int y = 0; y < area.height; ++y)
-                for (int x = 0; x < area.width; ++x) {
-                    const Rgb want = expected(area.x + x, area.y + y);
-                    if (image.at(x, y) != want && wrong++ == 0)
-                        first = "pixel (" + std::to_string(area.x + x) + ", " +
-                                std::to_string(area.y + y) + ") is " +
-                                ::testing::PrintToString(image.at(x, y)) + ", expected " +
-                                ::testing::PrintToString(want);
-                }
-            return wrong == 0;
-        },
-        3s, 100ms);
-    EXPECT_EQ(wrong, 0) << first;
+    expectPixelsBecome([&] { return client.readRoot(area.x, area.y, area.width, area.height); },
+                       expected, area.x, area.y);
 }
 
 // The driver's pattern from a `width` by `height` buffer, each buffer pixel a `factor` by
@@ -240,6 +224,62 @@ std::unique_ptr<XServer> twoLargeMonitors() {
 // Monitor 0 800x600 at (0, 0), monitor 1 1920x1080 at (800, 0).
 std::unique_ptr<XServer> smallThenLargeMonitor() {
     return XServer::startDualXorg({800, 600}, {1920, 1080});
+}
+
+// ---- The scale rule, on its own: every scale change and the start-up go through it. ----
+
+struct ScaleRuleCase {
+    int monitorW, monitorH, screenW, screenH;
+    int fits; // the fullscreen maximum
+    bool fullScreen;
+    int requested;
+    int stored;
+    int shown;
+};
+
+TEST(ScaleRuleTest, LimitsEachModeToItsMaximumAndShowsAtLeastOne) {
+    const ScaleRuleCase cases[] = {
+        // 1920x1080 with a 320x240 buffer: 6 across, 4 down.
+        {1920, 1080, 320, 240, 4, false, 0, 2, 3},
+        {1920, 1080, 320, 240, 4, false, 2, 3, 2},
+        {1920, 1080, 320, 240, 4, false, 3, 1, 3},
+        {1920, 1080, 320, 240, 4, false, 4, 1, 3},
+        {1920, 1080, 320, 240, 4, false, -1, 2, 2},
+        {1920, 1080, 320, 240, 4, false, -1, 5, 3},
+        {1920, 1080, 320, 240, 4, false, -1, 0, 3},
+        {1920, 1080, 320, 240, 4, false, -5, 2, 1},
+        {1920, 1080, 320, 240, 4, true, 0, 2, 4},
+        {1920, 1080, 320, 240, 4, true, 4, 2, 4},
+        {1920, 1080, 320, 240, 4, true, 5, 2, 4},
+        {1920, 1080, 320, 240, 4, true, -1, 3, 3},
+        {1920, 1080, 320, 240, 4, true, -1, 0, 4},
+        {1920, 1080, 320, 240, 4, true, -1, 9, 4},
+        {1920, 1080, 320, 240, 4, true, -1, -3, 1},
+        // 2560x1440: 8 across, 6 down.
+        {2560, 1440, 320, 240, 6, false, 0, 2, 5},
+        {2560, 1440, 320, 240, 6, true, 0, 2, 6},
+        // The odd pixel left over counts for nothing: 5 across, 4 down.
+        {1920, 1080, 321, 241, 4, false, 0, 2, 3},
+        // The demo's buffer on a 1280x1024 monitor: twice across and down.
+        {1280, 1024, 640, 360, 2, false, 0, 2, 1},
+        {1280, 1024, 640, 360, 2, true, -1, 0, 2},
+        // Fits once: the windowed maximum is 0, shown as 1.
+        {800, 600, 640, 360, 1, false, 0, 2, 1},
+        {800, 600, 640, 360, 1, false, -1, 2, 1},
+        {800, 600, 640, 360, 1, true, 2, 2, 1},
+        // Does not fit at all: 1 in both modes.
+        {1920, 1080, 4000, 3000, 0, true, 0, 0, 1},
+        {1920, 1080, 4000, 3000, 0, false, -1, 2, 1},
+    };
+    for (const ScaleRuleCase& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.monitorW << "x" << c.monitorH << " monitor, " << c.screenW << "x"
+                     << c.screenH << " buffer, " << (c.fullScreen ? "fullscreen" : "windowed")
+                     << ", requested " << c.requested << ", stored " << c.stored);
+        const int fits = fitsOn(c.monitorW, c.monitorH, c.screenW, c.screenH);
+        EXPECT_EQ(fits, c.fits);
+        EXPECT_EQ(scaleFor(c.requested, c.stored, fits, c.fullScreen), c.shown);
+    }
 }
 
 // ---- One 1920x1080 monitor, buffer 320x240 unless said otherwise: maximum 4, windowed 3. ----

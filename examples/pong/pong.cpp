@@ -1,6 +1,7 @@
 // Pong on ZarvoEngine: two paddles, a ball and a score. The left player plays with W and S (or
-// the left stick of the first gamepad), the right player with the arrow keys (or the second
-// gamepad); Escape quits.
+// the d-pad of the first gamepad), the right player with the arrow keys (or the d-pad of the
+// second gamepad); Escape quits. The players' bindings are saved when the game ends and restored
+// when it starts, so each pad stays with its player whatever order the pads are plugged in.
 #include "Misc.h"
 #include "Player.h"
 #include "ZarvoEngine.h"
@@ -18,6 +19,7 @@ const float PADDLE_HEIGHT = 32;
 const float PADDLE_SPEED = 3;
 const float BALL_SIZE = 4;
 const float BALL_SPEED = 2;
+const char* const BINDINGS_FILE = "data/bindings.json";
 
 struct Paddle {
     float x;
@@ -37,20 +39,25 @@ public:
         setFramerate(60);
         _players.add(new Player("Left"));
         _players.add(new Player("Right"));
-        // A key, and the vertical axis of stick 0 of the player's own gamepad if there is one.
+        // Two keys, and the player's own gamepad laid out by position, if there is one.
         const int keys[2][2] = {{ALLEGRO_KEY_W, ALLEGRO_KEY_S}, {ALLEGRO_KEY_UP, ALLEGRO_KEY_DOWN}};
         for (int player = 0; player < 2; ++player) {
             Controller* pad = _players.getPlayer(player)->getController();
-            pad->addButton(PAD_UP, keys[player][0], player, 0, 1, -1.0f, -1);
-            pad->addButton(PAD_DOWN, keys[player][1], player, 0, 1, +1.0f, -1);
+            pad->addButton(PAD_UP, keys[player][0], 0, 0, 0, 0.0f, -1);
+            pad->addButton(PAD_DOWN, keys[player][1], 0, 0, 0, 0.0f, -1);
+            pad->useStandardLayout(player);
         }
+        _players.loadBindings(BINDINGS_FILE);
         _paddles[0] = {8, (HEIGHT - PADDLE_HEIGHT) / 2, 0};
         _paddles[1] = {WIDTH - 8 - PADDLE_WIDTH, (HEIGHT - PADDLE_HEIGHT) / 2, 0};
         serve(1);
         return 0;
     }
 
-    int done() override { return 0; }
+    int done() override {
+        _players.saveBindings(BINDINGS_FILE);
+        return 0;
+    }
 
     void update() override {
         al_wait_for_event(_eventQueue, &_event); // one update per tick of the frame timer

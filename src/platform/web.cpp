@@ -7,7 +7,32 @@
 
 #include <emscripten.h>
 
+#include <utility>
+
 void platform::keepFreedMemory() {}
+
+// A pad in the browser's standard mapping, as the page's Gamepad API reports it for the pad of
+// that name; SDL passes its button numbers through.
+bool platform::standardLayout(ALLEGRO_JOYSTICK* joystick, PadLayout& layout) {
+    const bool standard = EM_ASM_INT(
+        {
+            const name = UTF8ToString($0);
+            return Array.from(navigator.getGamepads ? navigator.getGamepads() : [])
+                .some(function(pad) { return pad && pad.id == name && pad.mapping == 'standard'; });
+        },
+        al_get_joystick_name(joystick));
+    if (!standard)
+        return false;
+    const std::pair<int, SNESButton> buttons[] = {{0, PAD_B},      {1, PAD_A},     {2, PAD_Y},
+                                                  {3, PAD_X},      {4, PAD_L},     {5, PAD_R},
+                                                  {8, PAD_SELECT}, {9, PAD_START}, {12, PAD_UP},
+                                                  {13, PAD_DOWN},  {14, PAD_LEFT}, {15, PAD_RIGHT}};
+    layout = {};
+    for (const auto& [number, button] : buttons)
+        if (number < al_get_joystick_num_buttons(joystick))
+            layout[button].button = number;
+    return true;
+}
 
 // The page checks for WebGL before it starts the program.
 bool platform::displayAvailable() {

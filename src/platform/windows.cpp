@@ -10,7 +10,43 @@
 #include <allegro5/allegro_windows.h>
 #include <windows.h>
 
+#include <cstring>
+
 void platform::keepFreedMemory() {}
+
+// Allegro's XInput driver names each button after its label on the pad; the labels tell where
+// the buttons sit (A bottom, B right, X left, Y top). A DirectInput pad's buttons carry the
+// device's own names, which tell nothing.
+bool platform::standardLayout(ALLEGRO_JOYSTICK* joystick, PadLayout& layout) {
+    const auto numberOf = [joystick](const char* name) {
+        for (int button = 0; button < al_get_joystick_num_buttons(joystick); ++button)
+            if (std::strcmp(al_get_joystick_button_name(joystick, button), name) == 0)
+                return button;
+        return -1;
+    };
+    for (const char* face : {"A", "B", "X", "Y"})
+        if (numberOf(face) < 0)
+            return false;
+    const struct {
+        const char* name;
+        SNESButton button;
+    } buttons[] = {{"A", PAD_B},
+                   {"B", PAD_A},
+                   {"X", PAD_Y},
+                   {"Y", PAD_X},
+                   {"LB", PAD_L},
+                   {"RB", PAD_R},
+                   {"BACK", PAD_SELECT},
+                   {"START", PAD_START},
+                   {"UP DPAD", PAD_UP},
+                   {"DOWN DPAD", PAD_DOWN},
+                   {"LEFT DPAD", PAD_LEFT},
+                   {"RIGHT DPAD", PAD_RIGHT}};
+    layout = {};
+    for (const auto& [name, button] : buttons)
+        layout[button].button = numberOf(name);
+    return true;
+}
 
 bool platform::displayAvailable() {
     return true;

@@ -9,6 +9,9 @@
 #include <X11/Xlib.h>
 #include <allegro5/allegro_x.h>
 
+#include <algorithm>
+#include <vector>
+
 bool platform::displayAvailable() {
     Display* x = XOpenDisplay(nullptr);
     if (!x)
@@ -23,32 +26,33 @@ int platform::displayBackendFlags() {
 
 namespace {
 
+// A window's property of 32-bit items (Xlib hands them over as longs); none when the window lacks
+// it, holds another type or format, or the call fails.
+std::vector<long> property(Display* x, Window window, const char* name, Atom type, long length) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, length, False,
+                                          type, &actualType, &format, &count, &remaining, &data);
+    std::vector<long> items;
+    if (status == Success && data && actualType == type && format == 32)
+        items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    if (data)
+        XFree(data);
+    return items;
+}
+
 // Whether an EWMH window manager runs: it announces itself on the root window.
 bool windowManagerRuns(Display* x) {
-    Atom type;
-    int format;
-    unsigned long count, remaining;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False),
-                       0, 1, False, XA_WINDOW, &type, &format, &count, &remaining, &data);
-    XFree(data);
-    return count == 1;
+    return property(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).size() == 1;
 }
 
 // Whether the window manager has given the window a frame, as it tells through the frame's
 // extents; unknown (not yet told) counts as not framed.
 bool hasFrame(Display* x, Window window) {
-    Atom type;
-    int format;
-    unsigned long count, remaining;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(x, window, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                       XA_CARDINAL, &type, &format, &count, &remaining, &data);
-    bool framed = false;
-    for (unsigned long i = 0; i < count; ++i)
-        framed = framed || reinterpret_cast<long*>(data)[i] != 0;
-    XFree(data);
-    return framed;
+    const std::vector<long> extents = property(x, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+    return std::any_of(extents.begin(), extents.end(), [](long extent) { return extent != 0; });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Demo.h"
 
+#include "Settings.h"
 #include "Wait.h"
 
 #include <allegro5/allegro.h>
@@ -9,7 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
+#include <string>
 
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/keysym.h>
@@ -19,24 +20,34 @@ using namespace std::chrono_literals;
 namespace zarvo::test {
 
 std::string demoConfig(int width, int height, const std::string& gridW, const std::string& gridH) {
-    std::ostringstream config;
-    config << "{\"fullscreen\": false, \"width\": " << width << ", \"height\": " << height
-           << ", \"scaleWin\": 1, \"scaleFull\": 0, \"gridW\": " << gridW
-           << ", \"gridH\": " << gridH << "}";
-    return config.str();
+    return settingsText({{"width", std::to_string(width)},
+                         {"height", std::to_string(height)},
+                         {"scaleWin", "1"},
+                         {"gridW", gridW},
+                         {"gridH", gridH}});
 }
 
 Demo::Demo(const XServer& server, const std::string& config, const Environment& extra,
            const Launch& launch)
     : _sandbox(config),
-      _program(_sandbox, combined(combined(server.environment(), extra), launch.environment),
-               launch.binary, launch.arguments),
-      _client(server.display()) {
-    if (launch.printsWhileRunning && !_program.waitForOutput("- init ZarvoEngine OK !\n", 20s))
-        throw std::runtime_error("the demo did not start:\n" + _program.output() +
-                                 _program.errorOutput());
+      _environment(combined(combined(server.environment(), extra), launch.environment)),
+      _launch(launch), _client(server.display()) {
+    start();
+}
+
+void Demo::restart() {
+    _program.reset();
+    start();
+}
+
+void Demo::start() {
+    const Launch& launch = _launch;
+    _program.emplace(_sandbox, _environment, launch.binary, launch.arguments);
+    if (launch.printsWhileRunning && !_program->waitForOutput("- init ZarvoEngine OK !\n", 20s))
+        throw std::runtime_error("the demo did not start:\n" + _program->output() +
+                                 _program->errorOutput());
     // Under Wine the window stands for the start-up line: 3 to 5 s on an idle machine.
-    _window = _client.waitForWindow(_program.pid(), launch.printsWhileRunning ? 10s : 60s);
+    _window = _client.waitForWindow(_program->pid(), launch.printsWhileRunning ? 10s : 60s);
     _client.focus(_window);
     // The cursor image has a black top-left pixel beside a transparent one: the cursor, and
     // so the crosshair, have left the pointer's first place (wherever the server had it) once
@@ -89,7 +100,7 @@ void Demo::pointAt(int x, int y) {
 void Demo::awaitFrames(int frames) {
     const Geometry area = _client.geometry(_window);
     pointAt(area.width - 1, area.height - 1);
-    EXPECT_TRUE(zarvo::test::awaitFrames(_program, _client, frames, 10s))
+    EXPECT_TRUE(zarvo::test::awaitFrames(*_program, _client, frames, 10s))
         << "fewer than " << frames << " frames were updated";
 }
 
@@ -97,7 +108,7 @@ int Demo::quit() {
     // Held down until the program has ended: on a busy machine, or under Wine, a short press
     // can fall between two frames' polls.
     _client.keyDown(XK_Escape);
-    const int status = _program.wait();
+    const int status = _program->wait();
     _client.keyUp(XK_Escape);
     return status;
 }
@@ -110,18 +121,6 @@ bool awaitFrames(Program& program, XClient& client, int frames, std::chrono::mil
         waitUntil([&] { return program.timesPrinted(listing) >= listed + frames; }, timeout);
     client.buttonUp(1);
     return updated;
-}
-
-Rgb blendOver(Rgb below, Rgb colour, int alpha) {
-    const auto channel = [alpha](int under, int over) {
-        return static_cast<std::uint8_t>(std::min(255, over + (under * (255 - alpha) + 127) / 255));
-    };
-    return {channel(below.r, colour.r), channel(below.g, colour.g), channel(below.b, colour.b)};
-}
-
-bool near(Rgb a, Rgb b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
 }
 
 std::optional<Bounds> boundsOf(const Image& image, Rgb colour) {

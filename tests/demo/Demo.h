@@ -31,7 +31,8 @@ public:
     Demo(const XServer& server, const std::string& config, const Environment& extra = {},
          const Launch& launch = {});
 
-    Program& program() { return _program; }
+    Program& program() { return *_program; }
+    Sandbox& sandbox() { return _sandbox; }
     XClient& client() { return _client; }
     WindowId window() const { return _window; }
 
@@ -52,8 +53,12 @@ public:
     Image showPointerAt(int x, int y, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Escape, then the exit status.
     int quit();
+    // Starts the program again in the same sandbox once the last run has ended, and returns as
+    // the constructor does.
+    void restart();
 
 private:
+    void start();
     // The cursor image's black top-left pixel, beside a transparent one, stands at (x, y).
     static bool showsCursorAt(const Image& image, int x, int y);
 
@@ -62,7 +67,9 @@ private:
     };
 
     ConfiguredSandbox _sandbox;
-    Program _program;
+    Environment _environment;
+    Launch _launch;
+    std::optional<Program> _program;
     XClient _client;
     WindowId _window = 0;
 };
@@ -82,11 +89,6 @@ const Rgb litLamp{255, 0, 0};
 const Rgb darkLamp{0, 0, 0};
 const Rgb promptBackground{0, 20, 40};
 } // namespace colour
-
-// The pixel Allegro's default blending gives for rgba(colour, alpha) drawn over `below`:
-// the colour as given plus what shows through.
-Rgb blendOver(Rgb below, Rgb colour, int alpha);
-bool near(Rgb a, Rgb b, int tolerance = 2);
 
 using Bounds = Box; // right and bottom included
 

@@ -7,6 +7,7 @@
 //   get ID                                       Controller::getButton(ID)
 //   source ID                                    Controller::getButton(ID, keys, joystick 0)
 //   scan ID                                      the free getButton(ID): the record, or "none"
+//   standard PLACE                               Controller::useStandardLayout(PLACE): 1 or 0
 //   key CODE                                     1 if Allegro sees key CODE down, else 0
 //   button B                                     joystick 0's button B as Allegro reads it
 //   axis S A                                     joystick 0's stick S axis A as Allegro reads it
@@ -61,6 +62,8 @@ void execute(std::istringstream& command, std::unique_ptr<Controller>& controlle
         al_get_keyboard_state(&keys);
         ALLEGRO_JOYSTICK_STATE joystick = firstJoystickState();
         std::cout << controller->getButton(id, &keys, &joystick) << "\n";
+    } else if (name == "standard") {
+        std::cout << controller->useStandardLayout(id) << "\n";
     } else if (name == "scan") {
         printRecord(getButton(id));
     } else if (name == "key") {

@@ -1,12 +1,30 @@
 #include "Image.h"
 
+#include "Wait.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 namespace zarvo::test {
 
 std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
     return out << "rgb(" << int(colour.r) << ", " << int(colour.g) << ", " << int(colour.b) << ")";
+}
+
+Rgb blendOver(Rgb below, Rgb colour, int alpha) {
+    const auto channel = [alpha](int under, int over) {
+        return static_cast<std::uint8_t>(std::min(255, over + (under * (255 - alpha) + 127) / 255));
+    };
+    return {channel(below.r, colour.r), channel(below.g, colour.g), channel(below.b, colour.b)};
+}
+
+bool near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 int Image::count(Rgb colour) const {
@@ -18,6 +36,31 @@ void Image::savePpm(const std::filesystem::path& path) const {
     out << "P6\n" << _width << " " << _height << "\n255\n";
     for (const Rgb& pixel : _pixels)
         out.put(pixel.r).put(pixel.g).put(pixel.b);
+}
+
+void expectPixelsBecome(const std::function<Image()>& read,
+                        const std::function<Rgb(int x, int y)>& expected, int left, int top) {
+    int wrong = -1;
+    std::string first = "no pixels read";
+    waitUntil(
+        [&] {
+            const Image image = read();
+            if (image.width() == 0 || image.height() == 0)
+                return false;
+            wrong = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const Rgb want = expected(left + x, top + y);
+                    if (image.at(x, y) != want && wrong++ == 0)
+                        first = "pixel (" + std::to_string(left + x) + ", " +
+                                std::to_string(top + y) + ") is " +
+                                ::testing::PrintToString(image.at(x, y)) + ", expected " +
+                                ::testing::PrintToString(want);
+                }
+            return wrong == 0;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(100));
+    EXPECT_EQ(wrong, 0) << first;
 }
 
 } // namespace zarvo::test

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -17,6 +18,12 @@ struct Rgb {
 };
 
 std::ostream& operator<<(std::ostream& out, const Rgb& colour);
+
+// The pixel Allegro's default blending gives for rgba(colour, alpha) drawn over `below`:
+// the colour as given plus what shows through.
+Rgb blendOver(Rgb below, Rgb colour, int alpha);
+// No channel more than `tolerance` apart.
+bool near(Rgb a, Rgb b, int tolerance = 2);
 
 // Pixels read back from the X server, row by row from the top left.
 class Image {
@@ -37,5 +44,12 @@ private:
     int _height = 0;
     std::vector<Rgb> _pixels;
 };
+
+// Reads pixels with `read` until every one has the colour `expected` gives for its position plus
+// (`left`, `top`), as a program shows its frames some time after it drew them; then fails naming
+// the first pixel that has not, at that position. An empty image never matches.
+void expectPixelsBecome(const std::function<Image()>& read,
+                        const std::function<Rgb(int x, int y)>& expected, int left = 0,
+                        int top = 0);
 
 } // namespace zarvo::test

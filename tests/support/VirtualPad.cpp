@@ -10,8 +10,8 @@
 
 namespace zarvo::test {
 
-PadDescription PadDescription::standard() {
-    PadDescription pad{"Zarvo Virtual Pad", {}, {}};
+PadDescription PadDescription::standard(const std::string& name) {
+    PadDescription pad{name, {}, {}};
     for (int code : {ABS_X, ABS_Y, ABS_RX, ABS_RY})
         pad.axes.push_back({code, -32768, 32767});
     for (int code : {ABS_HAT0X, ABS_HAT0Y})

@@ -19,11 +19,11 @@ struct PadDescription {
     std::vector<PadAxis> axes;
     std::vector<int> buttons; // BTN_SOUTH, ...
 
-    // "Zarvo Virtual Pad": ABS_X/ABS_Y and ABS_RX/ABS_RY from -32768 to 32767, the d-pad as
+    // A pad named `name` with ABS_X/ABS_Y and ABS_RX/ABS_RY from -32768 to 32767, the d-pad as
     // ABS_HAT0X/ABS_HAT0Y from -1 to 1 and the 15 buttons BTN_SOUTH..BTN_THUMBR. Allegro sees
     // stick 0 = X/Y, stick 1 = RX/RY, stick 2 = the d-pad (axis 0 horizontal, axis 1 vertical)
     // and buttons 0..14.
-    static PadDescription standard();
+    static PadDescription standard(const std::string& name = "Zarvo Virtual Pad");
 };
 
 // Gamepads fed to Allegro's own Linux joystick driver: each pad is a FIFO named as

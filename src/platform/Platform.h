@@ -1,6 +1,8 @@
 #ifndef ZARVO_PLATFORM_H
 #define ZARVO_PLATFORM_H
 
+#include "Controller.h"
+
 #include <allegro5/allegro.h>
 
 #include <string>
@@ -38,6 +40,14 @@ void keepLastPicture(ALLEGRO_DISPLAY* display);
 // Shows a line that says why the program cannot go on, already written to the standard output,
 // where the user looks when there is no console (the page, in a browser).
 void showFailure(const std::string& line);
+
+// Lays out `joystick` by position (Controller.h's standardLayout): false when the pad follows no
+// convention that tells where its buttons sit. Each platform's pads follow their own: Linux's
+// the kernel's gamepad codes (BTN_SOUTH, ...), read from the device; Windows' Allegro's XInput
+// button names ("A", "LB", "UP DPAD", ...); a browser's its standard gamepad mapping, whose
+// button numbers Allegro's SDL driver passes through (0 bottom, 1 right, 2 left, 3 top, 4 and 5
+// the shoulders, 8 select, 9 start, 12 to 15 the d-pad up, down, left, right).
+bool standardLayout(ALLEGRO_JOYSTICK* joystick, PadLayout& layout);
 
 } // namespace platform
 

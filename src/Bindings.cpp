@@ -1,0 +1,237 @@
+// Bindings: a controller's mappings to and from JSON, by names a person can read and edit, and
+// the players' bindings in a file.
+#include "Controller.h"
+#include "Data.h"
+#include "Misc.h"
+#include "Player.h"
+
+#include <allegro5/keycodes.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+// The names of Allegro's key constants without "ALLEGRO_KEY_", by key code; codes without a
+// constant are empty.
+constexpr const char* KEY_NAMES[ALLEGRO_KEY_MAX] = {
+    "", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
+    "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "PAD_0", "PAD_1", "PAD_2", "PAD_3", "PAD_4", "PAD_5", "PAD_6", "PAD_7", "PAD_8", "PAD_9", "F1",
+    "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "ESCAPE", "TILDE", "MINUS",
+    "EQUALS", "BACKSPACE", "TAB", "OPENBRACE", "CLOSEBRACE", "ENTER", "SEMICOLON", "QUOTE",
+    "BACKSLASH", "BACKSLASH2", "COMMA", "FULLSTOP", "SLASH", "SPACE", "INSERT", "DELETE", "HOME",
+    "END", "PGUP", "PGDN", "LEFT", "RIGHT", "UP", "DOWN", "PAD_SLASH", "PAD_ASTERISK", "PAD_MINUS",
+    "PAD_PLUS", "PAD_DELETE", "PAD_ENTER", "PRINTSCREEN", "PAUSE", "ABNT_C1", "YEN", "KANA",
+    "CONVERT", "NOCONVERT", "AT", "CIRCUMFLEX", "COLON2", "KANJI", "PAD_EQUALS", "BACKQUOTE",
+    "SEMICOLON2", "COMMAND", "BACK", "VOLUME_UP", "VOLUME_DOWN", "SEARCH", "DPAD_CENTER",
+    "BUTTON_X", "BUTTON_Y", "DPAD_UP", "DPAD_DOWN", "DPAD_LEFT", "DPAD_RIGHT", "SELECT", "START",
+    "BUTTON_L1", "BUTTON_R1", "BUTTON_L2", "BUTTON_R2", "BUTTON_A", "BUTTON_B", "THUMBL", "THUMBR",
+    "UNKNOWN",
+    // 129 .. 214 have no constant.
+    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "LSHIFT", "RSHIFT", "LCTRL", "RCTRL",
+    "ALT", "ALTGR", "LWIN", "RWIN", "MENU", "SCROLLLOCK", "NUMLOCK", "CAPSLOCK"};
+static_assert(std::string_view(KEY_NAMES[ALLEGRO_KEY_LSHIFT]) == "LSHIFT" &&
+              std::string_view(KEY_NAMES[ALLEGRO_KEY_UNKNOWN]) == "UNKNOWN" &&
+              std::string_view(KEY_NAMES[ALLEGRO_KEY_CAPSLOCK]) == "CAPSLOCK");
+
+// The largest numbers the library has room for: buttons, sticks, axes of a stick.
+const int MAX_PAD_BUTTONS = static_cast<int>(std::size(ALLEGRO_JOYSTICK_STATE{}.button));
+const int MAX_STICKS = static_cast<int>(std::size(ALLEGRO_JOYSTICK_STATE{}.stick));
+const int MAX_AXES = static_cast<int>(std::size(ALLEGRO_JOYSTICK_STATE{}.stick[0].axis));
+
+// What a pad button's entry may hold.
+const char* const ENTRY_NAMES[] = {"key",    "pad",   "seat", "place",
+                                   "button", "stick", "axis", "direction"};
+
+[[noreturn]] void bad(const std::string& problem) {
+    throw std::invalid_argument(problem);
+}
+
+// Member `name` of `entry`: a whole number from `minimum` to `maximum`.
+int wholeNumber(const nlohmann::json& entry, const char* name, int minimum, int maximum,
+                const std::string& where) {
+    const nlohmann::json& value = entry.at(name);
+    const bool whole = value.is_number_integer() &&
+                       !(value.is_number_unsigned() && value.get<unsigned long long>() > INT_MAX);
+    const long long number = whole ? value.get<long long>() : 0;
+    if (!whole || number < minimum || number > maximum)
+        bad(where + ": \"" + name + "\" must be a whole number from " + std::to_string(minimum) +
+            " to " + std::to_string(maximum));
+    return static_cast<int>(number);
+}
+
+// The mapping for pad button `id` that `entry` describes.
+std::shared_ptr<Button> mappingFrom(const nlohmann::json& entry, int id, const std::string& where) {
+    if (!entry.is_object())
+        bad(where + " must be an object, not " + entry.type_name());
+    for (const auto& member : entry.items())
+        if (std::none_of(std::begin(ENTRY_NAMES), std::end(ENTRY_NAMES),
+                         [&](const char* name) { return member.key() == name; }))
+            bad(where + ": unknown entry \"" + member.key() + "\"");
+
+    auto mapping = std::make_shared<Button>(id, 0, -1, 0, 0, 0.0f, -1);
+    if (entry.contains("key")) {
+        const nlohmann::json& key = entry["key"];
+        if (!key.is_string())
+            bad(where + ": \"key\" must be a key name, not " + key.type_name());
+        if (!(mapping->_idKey = keyCode(key.get<std::string>())))
+            bad(where + ": no key is named \"" + key.get<std::string>() + "\"");
+    }
+    if (entry.contains("button"))
+        mapping->_idButton = wholeNumber(entry, "button", 0, MAX_PAD_BUTTONS - 1, where);
+    const int stickParts = static_cast<int>(entry.contains("stick") + entry.contains("axis") +
+                                            entry.contains("direction"));
+    if (stickParts != 0 && stickParts != 3)
+        bad(where + ": a stick needs \"stick\", \"axis\" and \"direction\"");
+    if (stickParts == 3) {
+        mapping->_idStick = wholeNumber(entry, "stick", 0, MAX_STICKS - 1, where);
+        mapping->_idAxis = wholeNumber(entry, "axis", 0, MAX_AXES - 1, where);
+        const nlohmann::json& direction = entry["direction"];
+        if (!direction.is_number() || direction.get<double>() == 0 ||
+            std::fabs(direction.get<double>()) > 1)
+            bad(where + ": \"direction\" must be -1 or 1");
+        mapping->_idDirection = direction.get<float>();
+    }
+
+    const bool named = entry.contains("pad") || entry.contains("seat");
+    if (mapping->readsPad() == (!named && !entry.contains("place")))
+        bad(where + (mapping->readsPad() ? ": a button or stick needs its \"pad\""
+                                         : ": a pad needs a \"button\" or a \"stick\""));
+    if (named && entry.contains("place"))
+        bad(where + ": a pad is named by \"pad\" and \"seat\", or by \"place\", not both");
+    if (entry.contains("place"))
+        mapping->_idJoy = wholeNumber(entry, "place", 0, MAX_JOYSTICK - 1, where);
+    if (named) {
+        const nlohmann::json& pad = entry.contains("pad") ? entry["pad"] : nlohmann::json();
+        if (!pad.is_string())
+            bad(where + ": \"pad\" must be the pad's name");
+        mapping->_padName = pad.get<std::string>();
+        mapping->_padSeat =
+            entry.contains("seat") ? wholeNumber(entry, "seat", 0, MAX_JOYSTICK - 1, where) : 0;
+    }
+    return mapping;
+}
+
+using Mappings = std::array<std::shared_ptr<Button>, MAX_BUTTONS>;
+
+// The mappings that `bindings` gives, by slot; empty where it names none.
+Mappings mappingsFrom(const nlohmann::json& bindings, const std::string& whose) {
+    if (!bindings.is_object())
+        bad(whose + " must be an object, not " + bindings.type_name());
+    Mappings mappings;
+    for (const auto& member : bindings.items()) {
+        int id = PAD_START;
+        while (id <= PAD_R && SNESButtonDico[id] != member.key())
+            ++id;
+        if (id > PAD_R)
+            bad(whose + ": no pad button is named \"" + member.key() + "\"");
+        mappings[id] = mappingFrom(member.value(), id, whose + " " + member.key());
+    }
+    return mappings;
+}
+
+void install(Controller& controller, const Mappings& mappings) {
+    for (int id = PAD_START; id <= PAD_R; ++id)
+        if (mappings[id])
+            controller.addButton(id, mappings[id]);
+}
+
+} // namespace
+
+std::string keyName(int keyCode) {
+    if (keyCode <= 0 || keyCode >= ALLEGRO_KEY_MAX)
+        return "";
+    return KEY_NAMES[keyCode];
+}
+
+int keyCode(const std::string& name) {
+    for (int code = 1; code < ALLEGRO_KEY_MAX; ++code)
+        if (!name.empty() && name == KEY_NAMES[code])
+            return code;
+    return 0;
+}
+
+nlohmann::json Controller::bindings() const {
+    nlohmann::json bindings = nlohmann::json::object();
+    for (int id = PAD_START; id <= PAD_R; ++id) {
+        const Button* mapping = _arrayButton[id].get();
+        if (!mapping)
+            continue;
+        nlohmann::json entry = nlohmann::json::object();
+        if (!keyName(mapping->_idKey).empty())
+            entry["key"] = keyName(mapping->_idKey);
+        if (mapping->readsPad()) {
+            if (mapping->_padSeat >= 0) {
+                entry["pad"] = mapping->_padName;
+                entry["seat"] = mapping->_padSeat;
+            } else {
+                entry["place"] = mapping->_idJoy;
+            }
+            if (mapping->_idButton >= 0)
+                entry["button"] = mapping->_idButton;
+            if (mapping->_idDirection != 0.0f) {
+                entry["stick"] = mapping->_idStick;
+                entry["axis"] = mapping->_idAxis;
+                entry["direction"] = mapping->_idDirection > 0 ? 1 : -1;
+            }
+        }
+        bindings[SNESButtonDico[id]] = entry;
+    }
+    return bindings;
+}
+
+void Controller::setBindings(const nlohmann::json& bindings) {
+    install(*this, mappingsFrom(bindings, "the bindings"));
+}
+
+nlohmann::json PlayerManager::bindings() {
+    nlohmann::json bindings = nlohmann::json::object();
+    for (Player* player : _vecPlayer)
+        bindings[player->getName()] = player->getController()->bindings();
+    return bindings;
+}
+
+void PlayerManager::setBindings(const nlohmann::json& bindings) {
+    if (!bindings.is_object())
+        bad(std::string("the bindings must be an object, not ") + bindings.type_name());
+    std::vector<std::pair<Controller*, Mappings>> players;
+    for (const auto& member : bindings.items()) {
+        const auto named = std::find_if(_vecPlayer.begin(), _vecPlayer.end(), [&](Player* player) {
+            return player->getName() == member.key();
+        });
+        if (named == _vecPlayer.end())
+            bad("no player is named \"" + member.key() + "\"");
+        players.emplace_back((*named)->getController(), mappingsFrom(member.value(), member.key()));
+    }
+    for (const auto& [controller, mappings] : players)
+        install(*controller, mappings);
+}
+
+void PlayerManager::saveBindings(const std::string& filename) {
+    Data().saveJsonFile(filename, bindings());
+}
+
+void PlayerManager::loadBindings(const std::string& filename) {
+    // No file is the normal case: the defaults, silently.
+    std::error_code error;
+    if (!std::filesystem::exists(filename, error) && !error)
+        return;
+    std::ifstream file(filename);
+    try {
+        if (!file.is_open())
+            bad("the file cannot be read");
+        setBindings(nlohmann::json::parse(file));
+    } catch (const std::exception& error) {
+        log(0, "- Bad bindings in " + oneLine(filename) + " : " + oneLine(error.what()) +
+                   " ; the default bindings are used !\n");
+    }
+}

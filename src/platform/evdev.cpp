@@ -1,0 +1,138 @@
+// Platform code for Linux pads: standardLayout, from the kernel's gamepad codes of the device
+// Allegro opened. Allegro's Linux driver numbers a pad's buttons in the order of their codes and
+// names them only "B1", "B2", ..., so the codes are asked of the device itself, on the descriptor
+// the driver holds, and numbered as the driver numbers them (src/linux/ljoynu.c in Allegro
+// 5.2.8). Left to Allegro: finding, opening and reading the pads.
+//
+// The driver takes no button outside its ranges, so a d-pad reported as BTN_DPAD_UP .. RIGHT
+// (some kernel drivers do) cannot be read through it: such a pad's layout has no directions.
+
+#include "Platform.h"
+
+#include <dirent.h>
+#include <linux/input.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <optional>
+
+namespace {
+
+const int BITS_PER_LONG = sizeof(long) * 8;
+
+bool has(const unsigned long* bits, int code) {
+    return (bits[code / BITS_PER_LONG] >> (code % BITS_PER_LONG)) & 1;
+}
+
+// The codes the driver takes for buttons and for stick axes.
+bool isJoystickButton(int code) {
+    return (code >= BTN_MISC && code <= BTN_9) || (code >= BTN_JOYSTICK && code <= BTN_DEAD) ||
+           (code >= BTN_GAMEPAD && code <= BTN_THUMBR) ||
+           (code >= BTN_WHEEL && code <= BTN_GEAR_UP) ||
+           (code >= BTN_TRIGGER_HAPPY && code <= BTN_TRIGGER_HAPPY40);
+}
+bool isThrottle(int code) {
+    return code == ABS_THROTTLE || code == ABS_RUDDER || code == ABS_WHEEL || code == ABS_GAS ||
+           code == ABS_BRAKE || code == ABS_PRESSURE || code == ABS_DISTANCE ||
+           code == ABS_TOOL_WIDTH;
+}
+
+// How the driver numbers a device's inputs: button by code, and stick and axis by code.
+struct Numbering {
+    std::map<int, int> buttons;
+    std::map<int, std::pair<int, int>> axes;
+    int sticks = 0;
+};
+
+std::optional<Numbering> numberingOf(int descriptor) {
+    unsigned long keys[KEY_CNT / BITS_PER_LONG + 1] = {};
+    unsigned long absolutes[ABS_CNT / BITS_PER_LONG + 1] = {};
+    if (ioctl(descriptor, EVIOCGBIT(EV_KEY, sizeof keys), keys) < 0 ||
+        ioctl(descriptor, EVIOCGBIT(EV_ABS, sizeof absolutes), absolutes) < 0)
+        return std::nullopt;
+    Numbering numbering;
+    const int maxButtons = static_cast<int>(std::size(ALLEGRO_JOYSTICK_STATE{}.button));
+    for (int code = BTN_MISC; code <= BTN_TRIGGER_HAPPY40; ++code)
+        if (has(keys, code) && isJoystickButton(code) &&
+            static_cast<int>(numbering.buttons.size()) < maxButtons)
+            numbering.buttons.emplace(code, static_cast<int>(numbering.buttons.size()));
+    int axis = 0;
+    for (int code = ABS_X; code <= ABS_HAT3Y; ++code) {
+        input_absinfo range;
+        if (!has(absolutes, code) || ioctl(descriptor, EVIOCGABS(code), &range) < 0)
+            continue;
+        if (isThrottle(code)) {
+            numbering.axes[code] = {numbering.sticks++, 0};
+        } else {
+            numbering.axes[code] = {numbering.sticks, axis};
+            if (++axis == 2) {
+                axis = 0;
+                ++numbering.sticks;
+            }
+        }
+    }
+    return numbering;
+}
+
+// The numbering of the device the library opened for `joystick`: among the process's
+// descriptors, an input device of the pad's name with the inputs the library counts. Two pads of
+// one name are taken to be of one make, with the same codes.
+std::optional<Numbering> numberingOf(ALLEGRO_JOYSTICK* joystick) {
+    DIR* descriptors = opendir("/proc/self/fd");
+    if (!descriptors)
+        return std::nullopt;
+    std::optional<Numbering> found;
+    while (const dirent* entry = readdir(descriptors)) {
+        char name[256] = {};
+        const int descriptor = std::atoi(entry->d_name);
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || descriptor == dirfd(descriptors) ||
+            ioctl(descriptor, EVIOCGNAME(sizeof name - 1), name) < 0 ||
+            std::strcmp(name, al_get_joystick_name(joystick)) != 0)
+            continue;
+        found = numberingOf(descriptor);
+        if (found &&
+            static_cast<int>(found->buttons.size()) == al_get_joystick_num_buttons(joystick) &&
+            found->sticks == al_get_joystick_num_sticks(joystick))
+            break;
+        found.reset();
+    }
+    closedir(descriptors);
+    return found;
+}
+
+} // namespace
+
+bool platform::standardLayout(ALLEGRO_JOYSTICK* joystick, PadLayout& layout) {
+    const std::optional<Numbering> numbering = numberingOf(joystick);
+    // The kernel's gamepad convention names the four face buttons by where they sit.
+    const int faces[] = {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST};
+    if (!numbering || !std::all_of(std::begin(faces), std::end(faces),
+                                   [&](int code) { return numbering->buttons.count(code) > 0; }))
+        return false;
+    layout = {};
+    const struct {
+        int code;
+        SNESButton button;
+    } buttons[] = {{BTN_SOUTH, PAD_B},       {BTN_EAST, PAD_A},     {BTN_WEST, PAD_Y},
+                   {BTN_NORTH, PAD_X},       {BTN_TL, PAD_L},       {BTN_TR, PAD_R},
+                   {BTN_SELECT, PAD_SELECT}, {BTN_START, PAD_START}};
+    for (const auto& [code, button] : buttons)
+        if (const auto number = numbering->buttons.find(code); number != numbering->buttons.end())
+            layout[button].button = number->second;
+    const struct {
+        int code;
+        float direction;
+        SNESButton button;
+    } hat[] = {{ABS_HAT0Y, -1, PAD_UP},
+               {ABS_HAT0Y, +1, PAD_DOWN},
+               {ABS_HAT0X, -1, PAD_LEFT},
+               {ABS_HAT0X, +1, PAD_RIGHT}};
+    for (const auto& [code, direction, button] : hat)
+        if (const auto axis = numbering->axes.find(code); axis != numbering->axes.end())
+            layout[button] = {-1, axis->second.first, axis->second.second, direction};
+    return true;
+}
