@@ -76,9 +76,9 @@ public:
     // Whether the program printed its last start-up line; false as soon as the page says what
     // keeps it from running.
     bool started() {
+        // The line may start with the space that ends the line before it.
         const auto printed = [&] {
-            const std::vector<std::string> lines = browser.consoleLog();
-            return std::find(lines.begin(), lines.end(), "- init ZarvoEngine OK !") != lines.end();
+            return trace().find("- init ZarvoEngine OK !") != std::string::npos;
         };
         waitUntil([&] { return printed() || !status().empty(); }, frameTimeout, 100ms);
         return printed();
