@@ -122,6 +122,7 @@ void Window::endRender() {
                               _screenH * _scaleWin, 0);
     al_restore_state(&blending);
     al_flip_display();
+    platform::framePresented(_windowDisplay);
 }
 
 void Window::toggleFullScreen(int scale) {
