@@ -177,19 +177,26 @@ private:
     std::unique_ptr<ServedDemo> _served;
 };
 
-// A pad for the Gamepad API as Chromium on Linux shows one it has no standard layout for: its
-// axes in the device's order (left stick, right stick, then the d-pad as axes 4 and 5, -1 for up),
-// fifteen buttons. Present before the program starts (navigator.getGamepads, and its
-// gamepadconnected event); its axes set through window.standInPad.move(axis, value).
-const std::string standInPad = R"(
+// A pad for the Gamepad API, present before the program starts (navigator.getGamepads, and its
+// gamepadconnected event), named "Stand-in pad"; its axes set through
+// window.standInPad.move(axis, value), its buttons through window.standInPad.press(button, down).
+std::string standInPad(const std::string& mapping, int axes, int buttons) {
+    return R"(
 (() => {
-    const buttons = Array.from({length: 15}, () => ({pressed: false, touched: false, value: 0}));
-    const pad = {id: 'Stand-in pad', index: 0, connected: true, mapping: '',
-                 timestamp: performance.now(), axes: [0, 0, 0, 0, 0, 0], buttons};
+    const buttons = Array.from({length: )" +
+           std::to_string(buttons) + R"(}, () => ({pressed: false, touched: false, value: 0}));
+    const pad = {id: 'Stand-in pad', index: 0, connected: true, mapping: ')" +
+           mapping + R"(',
+                 timestamp: performance.now(), axes: new Array()" +
+           std::to_string(axes) + R"().fill(0), buttons};
     navigator.getGamepads = () => [pad, null, null, null];
     window.standInPad = {
         move(axis, value) {
             pad.axes[axis] = value;
+            pad.timestamp = performance.now();
+        },
+        press(button, down) {
+            pad.buttons[button] = {pressed: down, touched: down, value: down ? 1 : 0};
             pad.timestamp = performance.now();
         }
     };
@@ -198,7 +205,15 @@ const std::string standInPad = R"(
     window.dispatchEvent(connected);
 })();
 )";
+}
+
+// As Chromium on Linux shows a pad it has no standard layout for: its axes in the device's order
+// (left stick, right stick, then the d-pad as axes 4 and 5, -1 for up), fifteen buttons.
+const std::string padWithoutLayout = standInPad("", 6, 15);
 const int dpadVertical = 5;
+// In the browser's standard mapping: two sticks, the d-pad as buttons 12 to 15.
+const std::string standardPad = standInPad("standard", 4, 17);
+const int standardDpadUp = 12;
 
 // Records when the page first draws with WebGL, for the start-up time.
 const std::string firstDrawClock = R"(
@@ -295,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, WebKeysTest, ::testing::ValuesIn(keyCases),
                          [](const auto& info) { return info.param.name; });
 
 TEST(WebTest, AStandInGamepadsDpadMovesThePadPlayer) {
-    DemoPage page(demoConfig(1280, 240), standInPad);
+    DemoPage page(demoConfig(1280, 240), padWithoutLayout);
     EXPECT_NE(page.trace().find("Num of Joystick : 1\n"), std::string::npos) << page.trace();
     const auto outline = [](const Image& image) { return boundsOf(image, colour::markerOutline); };
     const std::optional<Bounds> together =
@@ -433,9 +448,31 @@ TEST(WebTest, PictureIsTheLinuxBuilds) {
     }
 }
 
-TEST(WebTest, PongsLeftPaddleGoesUpOnW) {
+// Pong's left paddle held up by the W key, or by the d-pad of a pad in the browser's standard
+// mapping, which pong lays out by position.
+struct PongCase {
+    std::string name;
+    std::string scriptBeforeLoad;
+    std::function<void(Browser&, bool)> holdUp;
+};
+
+const PongCase pongCases[] = {
+    {"WKey", "",
+     [](Browser& browser, bool down) {
+         down ? browser.keyDown(webkey::w) : browser.keyUp(webkey::w);
+     }},
+    {"StandardPadsDpad", standardPad,
+     [](Browser& browser, bool down) {
+         browser.evaluate("standInPad.press(" + std::to_string(standardDpadUp) + ", " +
+                          (down ? "true" : "false") + ")");
+     }},
+};
+
+class WebPongTest : public ::testing::TestWithParam<PongCase> {};
+
+TEST_P(WebPongTest, LeftPaddleGoesUp) {
     StaticServer server(webBuild);
-    Page page(server.url("examples/pong/index.html"));
+    Page page(server.url("examples/pong/index.html"), GetParam().scriptBeforeLoad);
     ASSERT_TRUE(page.started()) << page.trace() << "\n" << page.browser.diagnostics();
     const Rgb leftPaddle{0, 200, 255};
     // The paddle's top edge, in the canvas's left quarter (the score is drawn in its colour too).
@@ -447,13 +484,16 @@ TEST(WebTest, PongsLeftPaddleGoesUpOnW) {
     };
     const int before =
         paddleTop(page.frameWhere([&](const Image& frame) { return paddleTop(frame) >= 0; }));
-    page.browser.keyDown(webkey::w);
+    GetParam().holdUp(page.browser, true);
     page.frameWhere([&](const Image& frame) {
         const int now = paddleTop(frame);
         return now >= 0 && now < before;
     });
-    page.browser.keyUp(webkey::w);
+    GetParam().holdUp(page.browser, false);
     EXPECT_TRUE(page.quit()) << page.trace();
 }
+
+INSTANTIATE_TEST_SUITE_P(Pong, WebPongTest, ::testing::ValuesIn(pongCases),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
