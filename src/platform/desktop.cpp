@@ -8,7 +8,7 @@ void platform::monitorInfo(int adapter, ALLEGRO_MONITOR_INFO* info) {
     al_get_monitor_info(adapter, info);
 }
 
-void platform::framePresented(ALLEGRO_DISPLAY*) {}
+void platform::releaseDrawnFrom() {}
 
 void platform::keepLastPicture(ALLEGRO_DISPLAY*) {}
 

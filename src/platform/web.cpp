@@ -71,7 +71,7 @@ void platform::monitorInfo(int, ALLEGRO_MONITOR_INFO* info) {
     info->y2 = EM_ASM_INT({ return document.documentElement.clientHeight; });
 }
 
-void platform::framePresented(ALLEGRO_DISPLAY*) {
+void platform::releaseDrawnFrom() {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
