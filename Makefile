@@ -14,12 +14,18 @@
 # make windows  install the MinGW-w64 toolchain and Wine, cross-build the libraries (kept in
 #             a cache) and build the program for Windows: build-windows/zarvo.exe with its data/;
 #             the library sources come from the folder named by ZARVO_DEPS_SOURCES
+# make web    install emscripten and Chromium, build the libraries for the web (kept in a cache)
+#             and build the program as a page: build-web/ with index.html, zarvo.js, zarvo.wasm,
+#             zarvo.data (its data/, packed) with zarvo.data.js, and zarvo-web.zip for a static
+#             host, and the example game in build-web/examples/pong/; the library sources come
+#             from the folder named by ZARVO_DEPS_SOURCES
 # make clean  remove the build directories
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 WINDOWS_DIR ?= build-windows
+WEB_DIR ?= build-web
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
@@ -28,19 +34,23 @@ DEPS := test
 TARGETS := all
 run tour: DEPS := run
 run tour: TARGETS := zarvo tour_driver
-# The Windows program the plain build tests under Wine: only `make test` builds and tests it, and
-# only where its libraries' sources are named (ZARVO_DEPS_SOURCES).
+# The Windows program the plain build tests under Wine, and the web build's folder it tests in
+# Chromium: only `make test` builds and tests them, and only where their libraries' sources are
+# named (ZARVO_DEPS_SOURCES).
 WINDOWS_PROGRAM :=
+WEB_BUILD :=
 ifneq ($(ZARVO_DEPS_SOURCES),)
-test: windows
+test: windows web
 test: WINDOWS_PROGRAM := $(abspath $(WINDOWS_DIR))/zarvo.exe
+test: WEB_BUILD := $(abspath $(WEB_DIR))
 endif
 
-.PHONY: build run tour test sanitize fuzz soak windows clean
+.PHONY: build run tour test sanitize fuzz soak windows web clean
 
 build:
 	scripts/install-deps $(DEPS)
-	cmake --preset release -B $(BUILD_DIR) -DZARVO_WINDOWS_PROGRAM=$(WINDOWS_PROGRAM)
+	cmake --preset release -B $(BUILD_DIR) -DZARVO_WINDOWS_PROGRAM=$(WINDOWS_PROGRAM) \
+		-DZARVO_WEB_BUILD=$(WEB_BUILD)
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target $(TARGETS)
 
 run: build
@@ -67,7 +77,8 @@ fuzz: build
 
 test: build sanitize fuzz
 	@[ -n "$(ZARVO_DEPS_SOURCES)" ] || echo "make test: ZARVO_DEPS_SOURCES is not set, so the" \
-		"Windows build and its tests under Wine are left out (see README, Windows)"
+		"Windows build and its tests under Wine, and the web build and its tests in Chromium," \
+		"are left out (see README, Windows and In a browser)"
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 
 # The full random session: 20,000 frames, about six minutes (the suite runs 2,000).
@@ -81,8 +92,17 @@ windows:
 			-DCMAKE_BUILD_TYPE=Release -DZARVO_WINDOWS_PREFIX="$$prefix"
 	cmake --build $(WINDOWS_DIR) -j$(JOBS)
 
+# Debian's emscripten runs with Debian's Python and node modules, whichever are first on the path.
+web: export EMSDK_PYTHON ?= /usr/bin/python3
+web: export NODE_PATH ?= /usr/share/nodejs
+web:
+	scripts/install-deps web
+	prefix=$$(JOBS=$(JOBS) scripts/web-deps $(WEB_DIR)) && \
+		emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DZARVO_WEB_PREFIX="$$prefix"
+	cmake --build $(WEB_DIR) -j$(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) build-package
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(WEB_DIR) build-package
 
 # The benchmark prints its table; it starts its own virtual X server.
 .PHONY: bench

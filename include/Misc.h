@@ -18,6 +18,9 @@ template <typename E, typename M> E log(E error, const M& msg) {
 // showVideoAdapters, PrintTable) are printed either way, and log itself always prints.
 void setEngineLines(bool on);
 bool engineLines();
+// As log, for a line that says why the program cannot go on: it is also shown where the user
+// looks when there is no console (the page, in a browser).
+int logFailure(int error, const std::string& msg);
 
 // `text` fit for one console line: bytes that could steer the terminal or break the line are
 // shown as '?', and text beyond 300 characters is cut short with "...".

@@ -9,4 +9,9 @@ template <typename E, typename M> E engineLog(E error, const M& msg) {
     return engineLines() ? log(error, msg) : error;
 }
 
+// As logFailure, for the engine's own failure lines.
+inline int engineFailure(int error, const std::string& msg) {
+    return engineLines() ? logFailure(error, msg) : error;
+}
+
 #endif

@@ -49,7 +49,7 @@ const struct Direction {
 // so bytes that could steer the terminal or break the line are shown as '?', and a quote that
 // runs on (an unclosed string is quoted to the end of the file) is cut short.
 int startUpError(const std::string& problem) {
-    return log(1, "- " + oneLine(problem) + " !\n");
+    return logFailure(1, "- " + oneLine(problem) + " !\n");
 }
 
 } // namespace

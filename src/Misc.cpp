@@ -1,5 +1,7 @@
 #include "Misc.h"
 
+#include "Platform.h"
+
 #include <cstdlib>
 
 namespace {
@@ -36,4 +38,10 @@ int random(int beginRange, int endRange) {
 
 void seedRandom(unsigned int seed) {
     std::srand(seed);
+}
+
+int logFailure(int error, const std::string& msg) {
+    std::cout << msg;
+    platform::showFailure(msg);
+    return error;
 }

@@ -53,8 +53,9 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     // is asked about only then, since a passing connection can make an idle X server reset.
     for (const StartUpStep& step : START_UP_STEPS)
         if ((_audio || !step.audio) && !step.start())
-            return engineLog(1, platform::displayAvailable() ? step.failure
-                                                             : "- Unable to open the display ! \n");
+            return engineFailure(1, platform::displayAvailable()
+                                        ? step.failure
+                                        : "- Unable to open the display ! \n");
 
     // A factor beyond the monitor's maximum asks for a window the window system refuses (the
     // process ends on its error): the window is created and shown at most at monitor 0's
@@ -68,15 +69,15 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     al_set_new_display_flags(platform::displayBackendFlags());
     _windowDisplay = al_create_display(_screenW * windowedScale, _screenH * windowedScale);
     if (!_windowDisplay)
-        return engineLog(1, "- Unable to create the display ! \n");
+        return engineFailure(1, "- Unable to create the display ! \n");
     _windowBuffer = al_create_bitmap(_screenW, _screenH);
     if (!_windowBuffer)
-        return engineLog(1, "- Unable to create the back buffer ! \n");
+        return engineFailure(1, "- Unable to create the back buffer ! \n");
     setWindow(_windowDisplay, _currentMonitor, _isFullScreen,
               _isFullScreen ? fullScreenScale : windowedScale);
     _font = al_load_font(FONT_FILE, 8, 0);
     if (!_font)
-        return engineLog(1, std::string("- Unable to load the font ") + FONT_FILE + " ! \n");
+        return engineFailure(1, std::string("- Unable to load the font ") + FONT_FILE + " ! \n");
     return engineLog(0, "- init Window OK !\n");
 }
 
@@ -85,8 +86,10 @@ int Window::done() {
         al_destroy_font(_font);
     if (_windowBuffer)
         al_destroy_bitmap(_windowBuffer);
-    if (_windowDisplay)
+    if (_windowDisplay) {
+        platform::keepLastPicture(_windowDisplay);
         al_destroy_display(_windowDisplay);
+    }
     return engineLog(0, "- done Window OK \n");
 }
 
@@ -120,6 +123,7 @@ void Window::endRender() {
                               _screenH * _scaleWin, 0);
     al_restore_state(&blending);
     al_flip_display();
+    platform::releaseDrawnFrom(); // the buffer, drawn into at the next frame
 }
 
 void Window::toggleFullScreen(int scale) {
@@ -192,7 +196,7 @@ int Window::getMaxScale() {
 
 void Window::pollMonitor(int adapter) {
     ALLEGRO_MONITOR_INFO info{};
-    al_get_monitor_info(adapter, &info);
+    platform::monitorInfo(adapter, &info);
     _currentMonitorX = info.x1;
     _currentMonitorY = info.y1;
     _currentMonitorW = info.x2 - info.x1;
@@ -202,7 +206,7 @@ void Window::pollMonitor(int adapter) {
 int Window::currentMonitor(ALLEGRO_DISPLAY* display) {
     for (int i = 0; i < al_get_num_video_adapters(); ++i) {
         ALLEGRO_MONITOR_INFO info;
-        al_get_monitor_info(i, &info);
+        platform::monitorInfo(i, &info);
         int xWin = 0, yWin = 0;
         al_get_window_position(display, &xWin, &yWin);
         if (info.x1 <= xWin && xWin < info.x2 && info.y1 <= yWin && yWin < info.y2) {
@@ -254,7 +258,7 @@ void Window::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
 void Window::showVideoAdapters() {
     for (int i = 0; i < al_get_num_video_adapters(); ++i) {
         ALLEGRO_MONITOR_INFO info;
-        al_get_monitor_info(i, &info);
+        platform::monitorInfo(i, &info);
         std::cout << "- Adapter : " << i << "\n"
                   << "- pos X   : " << info.x1 << "\n"
                   << "- pos Y   : " << info.y1 << "\n"

@@ -5,6 +5,8 @@
 
 #include <allegro5/allegro.h>
 
+#include <string>
+
 // The few things the library leaves to each operating system.
 namespace platform {
 
@@ -26,6 +28,24 @@ void placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool framed);
 // Puts the window in front of all other windows and keeps it there, without moving or resizing
 // it.
 void keepInFront(ALLEGRO_DISPLAY* display);
+
+// The rectangle of a monitor, as al_get_monitor_info gives it. In a browser the page stands for
+// the one monitor.
+void monitorInfo(int adapter, ALLEGRO_MONITOR_INFO* info);
+
+// Called after drawing from a bitmap that is drawn into later. WebGL refuses every draw whose
+// target is a texture that a texture unit still holds, where desktop OpenGL and Direct3D draw
+// regardless: Allegro leaves the last texture it drew from bound, and its shader for untextured
+// primitives still points at it, so in a browser it is let go here.
+void releaseDrawnFrom();
+
+// Called just before the display is destroyed, its last frame presented: where the picture would
+// go with the display while the user still looks at it (a browser page), it is kept on show.
+void keepLastPicture(ALLEGRO_DISPLAY* display);
+
+// Shows a line that says why the program cannot go on, already written to the standard output,
+// where the user looks when there is no console (the page, in a browser).
+void showFailure(const std::string& line);
 
 // Lays out `joystick` by position (Controller.h's standardLayout): false when the pad follows no
 // convention that tells where its buttons sit. Each platform's pads follow their own: Linux's

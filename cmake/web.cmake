@@ -1,0 +1,60 @@
+# The web build, configured with Debian's emscripten (emcmake): the engine, the demo program and
+# the example game, each a page of its own. The libraries are static WebAssembly libraries built
+# by scripts/web-deps into the folder ZARVO_WEB_PREFIX names; Allegro runs on SDL there, in a
+# WebGL canvas. Allegro, Lua and the JSON headers as every cross-build has them
+# (cmake/cross.cmake).
+
+set(ENV{PKG_CONFIG_LIBDIR} ${ZARVO_WEB_PREFIX}/lib/pkgconfig)
+include(cmake/cross.cmake)
+# Packs data for the file system, apart from the program.
+set(ZARVO_FILE_PACKAGER ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager)
+set(ZARVO_WEB_PAGE ${CMAKE_CURRENT_LIST_DIR}/../src/platform/web-page.html)
+
+# C++ exceptions are caught (emscripten leaves them uncaught by default): the settings are read
+# with the JSON library, which throws on a bad file.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# How every program is linked for the page:
+# - ASYNCIFY: the program's loop, which waits for the frame timer, gives the browser its turn
+#   while it waits, unchanged; no threads, so that any static host serves the page as it is;
+# - the file system for the data, which is packed apart;
+# - WebGL as OpenGL ES 2, memory that grows as the program asks for it;
+# - the page starts `main` itself (INVOKE_RUN=0, through ccall) so that it learns when the program
+#   has ended: with ASYNCIFY the runtime outlives `main` and reports no exit; it then writes out
+#   what the C library and the runtime still hold of the standard output (fflush, FS);
+# - SDL's audio needs two of the runtime's functions that the link would otherwise leave out
+#   (named in a file: their names begin with a $, which the build tools would expand).
+set(ZARVO_WEB_LINK_OPTIONS
+  -sASYNCIFY -sFORCE_FILESYSTEM=1 -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  -sINVOKE_RUN=0
+  -sEXPORTED_FUNCTIONS=[_main,_fflush] -sEXPORTED_RUNTIME_METHODS=[ccall,FS]
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/web-runtime-functions.txt)
+
+# Makes `target` a page: its .js and .wasm, its .data (the given files and folders, packed as
+# data/, where the program reads them) with the .data.js that loads it, and an index.html that
+# starts it. The data is packed apart from the program, so that other data can be packed for the
+# same program (as the tests do).
+function(zarvo_web_page target)
+  set(packed)
+  set(packed_files)
+  foreach(path IN LISTS ARGN)
+    if(IS_DIRECTORY ${path})
+      list(APPEND packed ${path}@data)
+      file(GLOB_RECURSE files ${path}/*)
+      list(APPEND packed_files ${files})
+    else()
+      get_filename_component(name ${path} NAME)
+      list(APPEND packed ${path}@data/${name})
+      list(APPEND packed_files ${path})
+    endif()
+  endforeach()
+  add_custom_command(OUTPUT ${target}.data ${target}.data.js
+    COMMAND ${ZARVO_FILE_PACKAGER} ${target}.data --preload ${packed} --js-output=${target}.data.js
+    DEPENDS ${packed_files} VERBATIM)
+  add_custom_target(${target}_data ALL DEPENDS ${target}.data ${target}.data.js)
+  set_target_properties(${target} PROPERTIES SUFFIX .js)
+  target_link_options(${target} PRIVATE ${ZARVO_WEB_LINK_OPTIONS})
+  set(PROGRAM ${target})
+  configure_file(${ZARVO_WEB_PAGE} ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
+endfunction()

@@ -1,0 +1,15 @@
+// Platform code shared by the desktop systems (X11, Windows): Allegro's own monitors, and nothing
+// more to do for the last picture or a failure, as the window goes with the program and the
+// console shows every line.
+
+#include "Platform.h"
+
+void platform::monitorInfo(int adapter, ALLEGRO_MONITOR_INFO* info) {
+    al_get_monitor_info(adapter, info);
+}
+
+void platform::releaseDrawnFrom() {}
+
+void platform::keepLastPicture(ALLEGRO_DISPLAY*) {}
+
+void platform::showFailure(const std::string&) {}
