@@ -11,12 +11,16 @@ const std::vector<std::string> SNESButtonDico = {
     "PAD_UNDEFINED", "PAD_START", "PAD_SELECT", "PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT",
     "PAD_A",         "PAD_B",     "PAD_X",      "PAD_Y",  "PAD_L",    "PAD_R",    "MAX_BUTTONS"};
 
+// A raw axis reading, with a centred stick as exactly 0.0.
+static float centred(float reading) {
+    return std::fabs(reading) < CENTRED_AXIS_LIMIT ? 0.0f : reading;
+}
+
 float axisReading(const ALLEGRO_JOYSTICK_STATE& state, int stick, int axis) {
     if (stick < 0 || stick >= static_cast<int>(std::size(state.stick)) || axis < 0 ||
         axis >= static_cast<int>(std::size(state.stick[0].axis)))
         return 0.0f;
-    const float reading = state.stick[stick].axis[axis];
-    return std::fabs(reading) < CENTRED_AXIS_LIMIT ? 0.0f : reading;
+    return centred(state.stick[stick].axis[axis]);
 }
 
 std::string getSNESButtonDico(unsigned int id) {
@@ -166,6 +170,12 @@ static std::shared_ptr<Button>* slot(std::array<std::shared_ptr<Button>, MAX_BUT
     return id >= 0 && id < MAX_BUTTONS ? &slots[id] : nullptr;
 }
 
+// The mapping in slot `id`, or null for an empty slot or a number that is no slot.
+static Button* mappingIn(std::array<std::shared_ptr<Button>, MAX_BUTTONS>& slots, int id) {
+    auto* held = slot(slots, id);
+    return held ? held->get() : nullptr;
+}
+
 void Controller::addButton(int id, int idKey, int idJoy, int id_stick, int idAxis,
                            float idDirection, int idButton) {
     auto button =
@@ -224,8 +234,8 @@ void Controller::addKey(int id, int keyCode) {
 }
 
 void Controller::setButton(int id, bool pressed) {
-    if (auto* held = slot(_arrayButton, id); held && *held)
-        (*held)->_isPressed = pressed;
+    if (Button* button = mappingIn(_arrayButton, id))
+        button->_isPressed = pressed;
 }
 
 // A latched press, then a mapped key, both reported as 1 by either query.
@@ -242,8 +252,7 @@ static bool stickPressed(const Button& button, float reading) {
 }
 
 int Controller::getButton(int id) {
-    auto* held = slot(_arrayButton, id);
-    Button* button = held ? held->get() : nullptr;
+    Button* button = mappingIn(_arrayButton, id);
     if (!button)
         return 0;
     if (latchedOrKey(*button, *this))
@@ -262,8 +271,7 @@ int Controller::getButton(int id) {
 
 int Controller::getButton(int id, ALLEGRO_KEYBOARD_STATE* /*keyState: the key is read afresh*/,
                           ALLEGRO_JOYSTICK_STATE* joyState) {
-    auto* held = slot(_arrayButton, id);
-    Button* button = held ? held->get() : nullptr;
+    Button* button = mappingIn(_arrayButton, id);
     if (!button)
         return 0;
     if (latchedOrKey(*button, *this))
@@ -285,8 +293,7 @@ bool Controller::getKey(int keyCode) {
 }
 
 bool Controller::wasPressed(int id, const Presses& presses) {
-    auto* held = slot(_arrayButton, id);
-    Button* button = held ? held->get() : nullptr;
+    Button* button = mappingIn(_arrayButton, id);
     if (!button)
         return false;
     if (button->_idKey != NO_KEY && presses.key(button->_idKey))
@@ -334,7 +341,7 @@ void Presses::next() {
 
 // An axis event is a press when it brings the axis to a side it was not on.
 void Presses::recordAxis(const ALLEGRO_JOYSTICK_EVENT& event) {
-    const float reading = std::fabs(event.pos) < CENTRED_AXIS_LIMIT ? 0.0f : event.pos;
+    const float reading = centred(event.pos);
     const int side = (reading > 0) - (reading < 0);
     PadPress axis{event.id, event.stick, event.axis, 0};
     const auto last = std::find_if(_axisSides.begin(), _axisSides.end(), [&](const PadPress& seen) {
