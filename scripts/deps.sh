@@ -121,7 +121,7 @@ build_cmake() { # LIBRARY OPTIONS...
     shift
     echo "$script: building $library (a few minutes)" >&2
     source=$(unpack "$library")
-    [ -z "${PATCH:-}" ] || (cd "$source" && eval "$PATCH")
+    [ -z "${PATCH:-}" ] || (cd "$source" && eval "$PATCH") >&2
     "${cmake_cross[@]}" -S "$source" -B "$source/build" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
     cmake --build "$source/build" -j"${JOBS:-$(nproc)}" >&2

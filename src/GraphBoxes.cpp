@@ -1,5 +1,4 @@
 #include "Game.h"
-#include "Platform.h"
 
 #include <allegro5/allegro_primitives.h>
 
@@ -29,7 +28,6 @@ ALLEGRO_BITMAP* copyOf(ALLEGRO_BITMAP* target, int x, int y, int w, int h) {
     al_set_target_bitmap(copy);
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
     al_draw_bitmap_region(target, x, y, w, h, 0, 0, 0);
-    platform::releaseDrawnFrom(); // the target, drawn into next
     al_restore_state(&state);
     return copy;
 }

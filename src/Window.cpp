@@ -123,7 +123,6 @@ void Window::endRender() {
                               _screenH * _scaleWin, 0);
     al_restore_state(&blending);
     al_flip_display();
-    platform::releaseDrawnFrom(); // the buffer, drawn into at the next frame
 }
 
 void Window::toggleFullScreen(int scale) {

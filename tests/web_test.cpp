@@ -405,19 +405,37 @@ Image withoutFrameCounter(Image buffer) {
     return buffer;
 }
 
-enum class Difference { none, unexplained };
+// How the browser's WebGL (SwiftShader in headless Chromium) and Mesa's OpenGL may draw the same
+// scene differently:
+// - a translucent colour's blend is rounded differently: at most 2 apart in a channel (the
+//   glyphs' smoothed edges);
+// - a hairline's first or last pixel is lit by one and not the other;
+// - the markers' outline, a ring one pixel wide made of thin triangles: where a triangle's edge
+//   passes within a hair of a pixel's centre, the rasterisers' different sub-pixel precision
+//   puts the pixel on different sides. The markers stand together in the buffer's centre.
+enum class Difference { none, blendRounding, hairlineEnd, markerOutline, unexplained };
+
+bool onMarkerOutline(int x, int y) {
+    const float radiusX = 48, radiusY = 24;
+    const float dx = (x + 0.5f - bufferW / 2) / radiusX, dy = (y + 0.5f - bufferH / 2) / radiusY;
+    return std::abs(std::hypot(dx, dy) - 1) < 1.5f / radiusY;
+}
 
 Difference differenceAt(const Image& web, const Image& linux, int x, int y) {
-    if (web.at(x, y) == linux.at(x, y))
+    const Rgb shown = web.at(x, y), expected = linux.at(x, y);
+    if (shown == expected)
         return Difference::none;
+    if (near(shown, expected, 2))
+        return Difference::blendRounding;
+    if (scene::atHairlineEnd(x, y))
+        return Difference::hairlineEnd;
+    if ((shown == colour::markerOutline || expected == colour::markerOutline) &&
+        onMarkerOutline(x, y))
+        return Difference::markerOutline;
     return Difference::unexplained;
 }
 
-// Disabled until the web build draws the graphs' curves: the twelve curves, drawn as one line
-// list over all boxes, do not show in the browser yet, so the graphs never fill and the
-// differences between the browser's renderer and Mesa's cannot be named. Run it with
-// --gtest_also_run_disabled_tests.
-TEST(WebTest, DISABLED_PictureIsTheLinuxBuilds) {
+TEST(WebTest, PictureIsTheLinuxBuildsButForHowBlendsAndHairlinesAreRasterised) {
     // Both with the pointer on the buffer's bottom-right pixel.
     const auto settled = 180s;
     Image linux;
@@ -445,6 +463,9 @@ TEST(WebTest, DISABLED_PictureIsTheLinuxBuilds) {
                             << linux.at(x, y) << " on Linux\n";
             ++counts[difference];
         }
+    std::cout << counts[Difference::blendRounding] << " blends rounded apart, "
+              << counts[Difference::hairlineEnd] << " hairline ends, "
+              << counts[Difference::markerOutline] << " pixels of the markers' outline\n";
     EXPECT_EQ(counts[Difference::unexplained], 0) << unexplained.str();
     if (counts[Difference::unexplained] > 0) {
         web.savePpm("web-buffer.ppm");

@@ -207,14 +207,7 @@ Difference differenceAt(const Image& windows, const Image& linux, int x, int y) 
             (y == row && shown == linux.at(x, row - 1)))
             return Difference::curveRow;
     }
-    const int gridW = 16;
-    if ((y == 0 && x % gridW == 0) || x == scene::boxRight - 1)
-        return Difference::hairlineEnd;
-    for (int top : {scene::padBoxTop, scene::keyboardBoxTop, scene::positionBoxTop})
-        if ((x == scene::boxLeft || x == scene::boxRight) &&
-            (y == top - 2 || y == top + scene::boxHeight + 1))
-            return Difference::hairlineEnd;
-    return Difference::unexplained;
+    return scene::atHairlineEnd(x, y) ? Difference::hairlineEnd : Difference::unexplained;
 }
 
 TEST_F(WindowsTest, FullscreenPictureIsTheLinuxBuildsButForHowHairlinesAreRasterised) {

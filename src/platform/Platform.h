@@ -33,12 +33,6 @@ void keepInFront(ALLEGRO_DISPLAY* display);
 // the one monitor.
 void monitorInfo(int adapter, ALLEGRO_MONITOR_INFO* info);
 
-// Called after drawing from a bitmap that is drawn into later. WebGL refuses every draw whose
-// target is a texture that a texture unit still holds, where desktop OpenGL and Direct3D draw
-// regardless: Allegro leaves the last texture it drew from bound, and its shader for untextured
-// primitives still points at it, so in a browser it is let go here.
-void releaseDrawnFrom();
-
 // Called just before the display is destroyed, its last frame presented: where the picture would
 // go with the display while the user still looks at it (a browser page), it is kept on show.
 void keepLastPicture(ALLEGRO_DISPLAY* display);

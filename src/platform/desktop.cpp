@@ -8,8 +8,6 @@ void platform::monitorInfo(int adapter, ALLEGRO_MONITOR_INFO* info) {
     al_get_monitor_info(adapter, info);
 }
 
-void platform::releaseDrawnFrom() {}
-
 void platform::keepLastPicture(ALLEGRO_DISPLAY*) {}
 
 void platform::showFailure(const std::string&) {}

@@ -5,7 +5,6 @@
 
 #include "Platform.h"
 
-#include <GLES2/gl2.h>
 #include <emscripten.h>
 
 #include <utility>
@@ -69,10 +68,6 @@ void platform::monitorInfo(int, ALLEGRO_MONITOR_INFO* info) {
     info->y1 = 0;
     info->x2 = EM_ASM_INT({ return document.documentElement.clientWidth; });
     info->y2 = EM_ASM_INT({ return document.documentElement.clientHeight; });
-}
-
-void platform::releaseDrawnFrom() {
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 // SDL empties the canvas when it destroys the display: the page shows a copy of the picture in

@@ -159,6 +159,16 @@ Rgb curveColour(int graph) {
     return seen;
 }
 
+bool atHairlineEnd(int x, int y) {
+    const int gridW = 16;
+    if ((y == 0 && x % gridW == 0) || x == boxRight - 1)
+        return true;
+    for (int top : {padBoxTop, keyboardBoxTop, positionBoxTop})
+        if ((x == boxLeft || x == boxRight) && (y == top - 2 || y == top + boxHeight + 1))
+            return true;
+    return false;
+}
+
 } // namespace scene
 
 std::vector<int> curveCrossings(const Image& image, int graph) {

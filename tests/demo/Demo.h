@@ -111,6 +111,10 @@ const int boxShadeAlpha = 50;
 int boxTopOf(int graph);
 // A curve is seen through the translucent backgrounds of the graphs drawn after it in its box.
 Rgb curveColour(int graph);
+// The end pixels of the scene's hairlines: the curves' right end, the corners of the boxes'
+// frames and the grid lines' top ends (with the default grid). Renderers differ in whether a
+// hairline lights the pixel it starts or ends on.
+bool atHairlineEnd(int x, int y);
 } // namespace scene
 
 // A displacement in buffer pixels; also a pixel's position, as its displacement from the
