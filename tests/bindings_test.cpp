@@ -200,10 +200,11 @@ protected:
         demo = std::make_unique<Demo>(*server, demoConfig(640, 360), pads.environment());
     }
 
-    // Player 0's listing, printed by a left click.
+    // Player 0's listing, printed by a left click at every frame. The output comes through a
+    // pipe, in pieces: the first listing is whole once the next one has begun.
     std::string listing() {
         const std::size_t before = demo->program().output().size();
-        demo->awaitFrames(1);
+        demo->awaitFrames(2);
         const std::string printed = demo->program().output().substr(before);
         const std::size_t start = printed.find("*** show Controller *** \n");
         return printed.substr(start, printed.find("*** show", start + 1) - start);
