@@ -17,37 +17,43 @@ add_link_options(-fexceptions)
 
 # How every program is linked for the page:
 # - for a small download (-Oz);
-# - ASYNCIFY: the program's loop, which waits for the frame timer, gives the browser its turn
-#   while it waits, unchanged; no threads, so that any static host serves the page as it is.
-#   Every function that may be on the stack while the program waits is rebuilt to be able to
-#   stop and resume there, which makes it larger; the library code that never calls back into
-#   the program, so never waits, is left as it is (named in a file: FreeType, libpng, zlib, the
-#   JSON library, the C++ streams and locales, Allegro's image files, software drawing and
-#   start-up, SDL's surface copies, start-up and pad mappings);
+# - no threads, so that any static host serves the page as it is;
 # - the file system for the data, which is packed apart;
 # - WebGL as OpenGL ES 2, memory that grows as the program asks for it;
 # - the page starts `main` itself (INVOKE_RUN=0, through ccall) so that it learns when the program
-#   has ended: with ASYNCIFY the runtime outlives `main` and reports no exit; it then writes out
-#   what the C library and the runtime still hold of the standard output (fflush, FS);
+#   has ended; it then writes out what the C library and the runtime still hold of the standard
+#   output (fflush, FS);
 # - SDL's audio needs two of the runtime's functions that the link would otherwise leave out
 #   (named in a file: their names begin with a $, which the build tools would expand).
-set(ZARVO_WEB_NEVER_WAITING ${CMAKE_CURRENT_LIST_DIR}/web-never-waiting-functions.txt)
+# A game on the engine-owned frame (ZarvoGame) hands its frames to the browser, which calls each
+# one: it never waits, and `main` ends by the runtime's exception, leaving the game as it is.
 set(ZARVO_WEB_RUNTIME_FUNCTIONS ${CMAKE_CURRENT_LIST_DIR}/web-runtime-functions.txt)
 set(ZARVO_WEB_LINK_OPTIONS
-  -Oz -sASYNCIFY -sASYNCIFY_REMOVE=@${ZARVO_WEB_NEVER_WAITING}
-  -sFORCE_FILESYSTEM=1 -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  -Oz -sFORCE_FILESYSTEM=1 -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=[_main,_fflush] -sEXPORTED_RUNTIME_METHODS=[ccall,FS]
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${ZARVO_WEB_RUNTIME_FUNCTIONS})
+# A program with a loop of its own that waits for the frame timer (the demo) is linked with
+# ASYNCIFY: the wait gives the browser its turn, unchanged. Every function that may be on the
+# stack while the program waits is rebuilt to be able to stop and resume there, which makes it
+# larger; the library code that never calls back into the program, so never waits, is left as it
+# is (named in a file: FreeType, libpng, zlib, the JSON library, the C++ streams and locales,
+# Allegro's image files, software drawing and start-up, SDL's surface copies, start-up and pad
+# mappings). The runtime then outlives `main` and reports no exit.
+set(ZARVO_WEB_NEVER_WAITING ${CMAKE_CURRENT_LIST_DIR}/web-never-waiting-functions.txt)
+set(ZARVO_WEB_OWN_LOOP_OPTIONS -sASYNCIFY -sASYNCIFY_REMOVE=@${ZARVO_WEB_NEVER_WAITING})
 
+# zarvo_web_page(target [OWN_LOOP] files...)
 # Makes `target` a page: its .js and .wasm, its .data (the given files and folders, packed as
 # data/, where the program reads them) with the .data.js that loads it, and an index.html that
 # starts it. The data is packed apart from the program, so that other data can be packed for the
-# same program (as the tests do).
+# same program (as the tests do). OWN_LOOP: the program waits in a loop of its own (ZarvoEngine's
+# run), and is linked with ASYNCIFY.
 function(zarvo_web_page target)
+  cmake_parse_arguments(PAGE "OWN_LOOP" "" "" ${ARGN})
   set(packed)
   set(packed_files)
-  foreach(path IN LISTS ARGN)
+  foreach(path IN LISTS PAGE_UNPARSED_ARGUMENTS)
     if(IS_DIRECTORY ${path})
       list(APPEND packed ${path}@data)
       file(GLOB_RECURSE files ${path}/*)
@@ -62,9 +68,12 @@ function(zarvo_web_page target)
     COMMAND ${ZARVO_FILE_PACKAGER} ${target}.data --preload ${packed} --js-output=${target}.data.js
     DEPENDS ${packed_files} VERBATIM)
   add_custom_target(${target}_data ALL DEPENDS ${target}.data ${target}.data.js)
-  set_target_properties(${target} PROPERTIES SUFFIX .js
-    LINK_DEPENDS "${ZARVO_WEB_NEVER_WAITING};${ZARVO_WEB_RUNTIME_FUNCTIONS}")
+  set_target_properties(${target} PROPERTIES SUFFIX .js LINK_DEPENDS ${ZARVO_WEB_RUNTIME_FUNCTIONS})
   target_link_options(${target} PRIVATE ${ZARVO_WEB_LINK_OPTIONS})
+  if(PAGE_OWN_LOOP)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ZARVO_WEB_NEVER_WAITING})
+    target_link_options(${target} PRIVATE ${ZARVO_WEB_OWN_LOOP_OPTIONS})
+  endif()
   set(PROGRAM ${target})
   configure_file(${ZARVO_WEB_PAGE} ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
 endfunction()

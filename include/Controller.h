@@ -10,23 +10,32 @@
 #include <string>
 #include <vector>
 
-enum SNESButton {
-    PAD_UNDEFINED,
-    PAD_START,
-    PAD_SELECT,
-    PAD_UP,
-    PAD_DOWN,
-    PAD_LEFT,
-    PAD_RIGHT,
-    PAD_A,
-    PAD_B,
-    PAD_X,
-    PAD_Y,
-    PAD_L,
-    PAD_R,
-    MAX_BUTTONS
-};
+// The pad buttons, each with its name, once: the enumeration, the name table and every loop over
+// the buttons are made from this list, so a new button is one line here. The slot numbers follow
+// the order: PAD_START is 1, PAD_R is 12.
+#define ZARVO_PAD_BUTTONS(BUTTON)                                                                  \
+    BUTTON(PAD_START)                                                                              \
+    BUTTON(PAD_SELECT)                                                                             \
+    BUTTON(PAD_UP)                                                                                 \
+    BUTTON(PAD_DOWN)                                                                               \
+    BUTTON(PAD_LEFT)                                                                               \
+    BUTTON(PAD_RIGHT)                                                                              \
+    BUTTON(PAD_A)                                                                                  \
+    BUTTON(PAD_B)                                                                                  \
+    BUTTON(PAD_X)                                                                                  \
+    BUTTON(PAD_Y)                                                                                  \
+    BUTTON(PAD_L)                                                                                  \
+    BUTTON(PAD_R)
 
+#define ZARVO_PAD_BUTTON_ENUMERATOR(name) name,
+enum SNESButton { PAD_UNDEFINED, ZARVO_PAD_BUTTONS(ZARVO_PAD_BUTTON_ENUMERATOR) MAX_BUTTONS };
+#undef ZARVO_PAD_BUTTON_ENUMERATOR
+
+// The first pad button and the one past the last: `for (int id = FIRST_PAD_BUTTON; id <
+// MAX_BUTTONS; ++id)` visits every button.
+const int FIRST_PAD_BUTTON = PAD_START;
+
+// The names of the slots, "PAD_UNDEFINED" to "MAX_BUTTONS", indexed by slot.
 extern const std::vector<std::string> SNESButtonDico;
 
 // A controller reads at most this many joysticks: the pads after them in the library's list are
@@ -83,12 +92,13 @@ struct Button {
     int _padSeat = -1; // -1: the pad that holds place _idJoy first
 };
 
-class Presses;
-
 // The joystick handle of the pad that `mapping` names, or null while that pad is not connected.
-// Brings the library's list of pads up to date first, and settles which pad a mapping made from
-// a place names as soon as a pad holds that place.
+// Brings the list of pads up to date first (after the library has reported pads plugged in or
+// unplugged), and settles which pad a mapping made from a place names as soon as a pad holds
+// that place.
 ALLEGRO_JOYSTICK* padJoystick(Button& mapping);
+// A number that changes whenever the list of pads changes.
+int padListVersion();
 
 // One input of a pad: a joystick button, or one half of one stick axis (the sign of `direction`).
 struct PadInput {
@@ -140,15 +150,15 @@ public:
     int getButton(int id, ALLEGRO_KEYBOARD_STATE* keyState, ALLEGRO_JOYSTICK_STATE* joyState);
     bool getKey(int keyCode);
     void pollJoystick();
-    // Whether an input mapped to pad button `id` was pressed in the frame that `presses` holds
-    // (however short the press): its key, its joystick button, or its stick direction pushed
-    // from the centre or the other side.
-    bool wasPressed(int id, const Presses& presses);
+    // The mapping in slot `id`, or null for an empty slot or a number that is no slot.
+    Button* mapping(int id);
 
     // Lays out the pad at `place` in the library's list by position (see standardLayout): each
     // pad button's joystick part becomes that pad's input at the button's place, or none; the
     // keys stay. False, and nothing changed, when there is no such pad or it follows no known
-    // convention.
+    // convention. While no pad holds the place, the request is kept: the first pad that comes to
+    // hold it is laid out so, at the controller's next query, unless a mapping that reads a pad
+    // (from saved bindings, or any of the calls above) has been installed meanwhile.
     bool useStandardLayout(int place);
 
     // The mappings as a JSON object that a person can read and edit: one member per pad button
@@ -163,53 +173,16 @@ public:
     void setBindings(const nlohmann::json& bindings);
 
 private:
+    // Lays out the pad asked for by useStandardLayout once it has come.
+    void followLayoutRequest();
+
     ALLEGRO_KEYBOARD_STATE _keyState{};
     ALLEGRO_JOYSTICK_STATE _joyState{};
     std::array<std::shared_ptr<Button>, MAX_BUTTONS> _arrayButton;
-};
-
-// The keys, joystick buttons and stick directions pressed between two frames, taken from the
-// library's keyboard and joystick events, so that a press shorter than a frame is seen, and seen
-// once. The events come into a queue of its own: the engine's frame queue keeps the timer's ticks
-// only.
-class Presses {
-public:
-    Presses() = default;
-    ~Presses();
-    Presses(const Presses&) = delete;
-    Presses& operator=(const Presses&) = delete;
-
-    // Starts recording, once the library's keyboard and joysticks are installed; later calls do
-    // nothing.
-    void start();
-    // Closes a frame: from now on the queries report the presses made between the previous call
-    // and this one.
-    void next();
-    bool key(int keyCode) const;
-    bool button(const ALLEGRO_JOYSTICK* joystick, int button) const;
-    // Whether the stick axis was pushed to the side of `direction` (its sign) from the centre or
-    // the other side.
-    bool direction(const ALLEGRO_JOYSTICK* joystick, int stick, int axis, float direction) const;
-
-private:
-    // A joystick input: a button (stick and side -1), or one side (+1, -1) of a stick's axis.
-    struct PadPress {
-        const ALLEGRO_JOYSTICK* joystick;
-        int stick;
-        int index; // the button or the axis
-        int side;
-        bool operator==(const PadPress& other) const {
-            return joystick == other.joystick && stick == other.stick && index == other.index &&
-                   side == other.side;
-        }
-    };
-    void recordAxis(const ALLEGRO_JOYSTICK_EVENT& event);
-
-    ALLEGRO_EVENT_QUEUE* _queue = nullptr;
-    std::vector<int> _keys;
-    std::vector<PadPress> _pad;
-    // The side each stick axis was last seen on (0: centred), as PadPresses.
-    std::vector<PadPress> _axisSides;
+    // The place whose pad is to be laid out when it comes; -1: none asked for.
+    int _layoutRequest = -1;
+    // The version of the list of pads (padListVersion) the request was last tried against.
+    int _layoutTriedOn = -1;
 };
 
 // Interactive assignment: the first key code down, or 0.

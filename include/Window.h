@@ -26,6 +26,15 @@ public:
     // unless told otherwise). A game that plays no sound says false, and then starts also where
     // there is no sound output.
     void setAudio(bool audio) { _audio = audio; }
+    // Before init: the window as a game has it (ZarvoEngine::startWindow does this): titled
+    // `title`, and kept in front of the other windows only while it is fullscreen. Otherwise the
+    // window has the library's default title (the program's name) and, once it has been
+    // fullscreen, stays in front of the others.
+    void setGameWindow(const char* title) { _title = title; }
+    // Before init: whether each frame shown waits for the display's vertical sync (off unless
+    // asked for; a display or driver may not offer it).
+    void setVsync(bool vsync) { _vsync = vsync; }
+    bool vsync() const { return _vsync; }
     void beginRender();
     void endRender();
 
@@ -60,6 +69,8 @@ public:
     int currentMonitorH() const { return _currentMonitorH; }
     // Converts a mouse position in display pixels into buffer pixels, clamped to the buffer.
     void pollMouse(ALLEGRO_MOUSE_STATE* mouseState);
+    // The point (displayX, displayY) of the display as a point of the buffer, clamped to it.
+    void toBuffer(int displayX, int displayY, float& x, float& y) const;
     int xMouse() const { return static_cast<int>(_xMouse); }
     int yMouse() const { return static_cast<int>(_yMouse); }
     void setMousePos(int x, int y);
@@ -89,6 +100,8 @@ protected:
     bool _isFullScreen = false;
     bool _isMaxScale = false;
     bool _audio = true;
+    const char* _title = nullptr; // a game's window: see setGameWindow
+    bool _vsync = false;
     float _xMouse = 0;
     float _yMouse = 0;
 

@@ -2,11 +2,14 @@
 #define ZARVO_ZARVOENGINE_H
 
 #include "Controller.h"
+#include "Input.h"
+#include "Rebind.h"
 #include "Window.h"
 
 #include <allegro5/allegro.h>
 
 #include <memory>
+#include <vector>
 
 struct Settings;
 
@@ -32,21 +35,37 @@ public:
     void pollFramerate();
     ALLEGRO_EVENT_QUEUE* eventQueue() { return _eventQueue; }
 
-    // The usual start of a game's init: the window as `settings` say (Window::init), then the
-    // frame timer at 60 ticks a second (setFramerate). 0 on success; 1 when the window could not
-    // be made (the engine's line says why, while its lines are on).
+    // The usual start of a game's init: the window as `settings` say (Window::init), titled
+    // `title` and kept in front of other windows only while fullscreen, then the frame timer at 60
+    // ticks a second (setFramerate). 0 on success; 1 when the window could not be made (the
+    // engine's line says why, while its lines are on).
     int startWindow(const char* title, const Settings& settings);
-    // The usual top of a game's update: waits for the next tick of the frame timer, so that each
-    // tick gives one update and one render; then takes the keys, joystick buttons and stick
-    // directions pressed since the previous wait.
+
+    // For a game that keeps this loop and waits by itself: waits for the next tick of the frame
+    // timer, then takes what the keyboard, the mouse and the pads did meanwhile into input() as
+    // one step. (A ZarvoGame waits for its frames by itself.)
     void waitForFrame();
-    // Whether key `keyCode` was pressed between the two latest waitForFrame calls, however short
-    // the press: a tap shorter than a frame is reported in exactly one update. Presses are
-    // recorded from the first waitForFrame on.
-    bool keyPressed(int keyCode) const { return _presses.key(keyCode); }
-    // Whether an input mapped to pad button `id` of `pad` (its key, joystick button or stick
-    // direction) was pressed between the two latest waitForFrame calls, likewise.
-    bool buttonPressed(Controller& pad, int id) const { return pad.wasPressed(id, _presses); }
+    // The input of the current step (see Input): taken by ZarvoGame before each step, or by
+    // waitForFrame.
+    const Input& input() const { return _frameInput; }
+    // input().keyPressed(keyCode) and input().pressed(pad, id).
+    bool keyPressed(int keyCode) const { return _frameInput.keyPressed(keyCode); }
+    bool buttonPressed(Controller& pad, int id) const { return _frameInput.pressed(pad, id); }
+
+    // Maps `buttons` of `pad`, in order, to the inputs the player presses next (see Rebind) while
+    // the frames go on: the game draws its own prompt meanwhile (rebinding, rebindButton). Until
+    // the rebind has ended and its last input is released, input() reads as nothing pressed,
+    // so no input given to the rebind acts on the game. When it ends, rebindEnded is called.
+    void rebind(Controller& pad, std::vector<int> buttons) {
+        _rebind.start(pad, std::move(buttons));
+    }
+    bool rebinding() const { return _rebind.active(); }
+    // The pad being rebound (null when none) and the button whose input it waits for
+    // (PAD_UNDEFINED while an input taken is waited for to be released).
+    Controller* rebindPad() const { return _rebind.pad(); }
+    int rebindButton() const { return _rebind.button(); }
+    // Called once a rebind has ended: `completed` is false when it was cancelled with Escape.
+    virtual void rebindEnded(Controller& /*pad*/, bool /*completed*/) {}
 
 protected:
     bool _quit;
@@ -67,13 +86,35 @@ protected:
     double _oldTime = 0;
     ALLEGRO_TIMER* _framerateTimer = nullptr;
 
-private:
-    // Filled by waitForFrame only: a game that waits by itself (the demo) records nothing.
-    Presses _presses;
-
+    // The stages of run, which the engine-owned frame (ZarvoGame::run) shares: init, then the
+    // loop, then the shutdown with run's last line (0, or 3 when done failed).
     int initZarvoEngine();
     int loopZarvoEngine();
+    int finishZarvoEngine();
+
+    // What the events taken since the last call held beside the input: the frame timer's ticks,
+    // and whether the window's close button was pressed.
+    struct Gathered {
+        int ticks = 0;
+        bool closeAsked = false;
+    };
+    // Takes the events of the frame queue, which from the first call on also receives the
+    // display's, the keyboard's, the mouse's and the joysticks' events: with `waitForTick`, waits
+    // for the next tick first. Input events go to the rebind under way and to the input.
+    Gathered gatherEvents(bool waitForTick);
+    // Ends the input's step: the queries of input() answer for the events taken so far.
+    void closeInputStep();
+
+private:
     int doneZarvoEngine();
+    void take(const ALLEGRO_EVENT& event, Gathered& gathered);
+
+    // Filled by gatherEvents only: a game that waits by itself (the demo) takes nothing.
+    Input _frameInput;
+    Rebind _rebind;
+    bool _listening = false;
+    // A rebind has ended since the input's last step: that step's edges are the rebind's.
+    bool _rebindEndedUnseen = false;
 };
 
 #endif

@@ -5,43 +5,14 @@
 #include "Misc.h"
 #include "Player.h"
 
-#include <allegro5/keycodes.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <string_view>
 
 namespace {
-
-// The names of Allegro's key constants without "ALLEGRO_KEY_", by key code; codes without a
-// constant are empty.
-constexpr const char* KEY_NAMES[ALLEGRO_KEY_MAX] = {
-    "", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-    "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "PAD_0", "PAD_1", "PAD_2", "PAD_3", "PAD_4", "PAD_5", "PAD_6", "PAD_7", "PAD_8", "PAD_9", "F1",
-    "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "ESCAPE", "TILDE", "MINUS",
-    "EQUALS", "BACKSPACE", "TAB", "OPENBRACE", "CLOSEBRACE", "ENTER", "SEMICOLON", "QUOTE",
-    "BACKSLASH", "BACKSLASH2", "COMMA", "FULLSTOP", "SLASH", "SPACE", "INSERT", "DELETE", "HOME",
-    "END", "PGUP", "PGDN", "LEFT", "RIGHT", "UP", "DOWN", "PAD_SLASH", "PAD_ASTERISK", "PAD_MINUS",
-    "PAD_PLUS", "PAD_DELETE", "PAD_ENTER", "PRINTSCREEN", "PAUSE", "ABNT_C1", "YEN", "KANA",
-    "CONVERT", "NOCONVERT", "AT", "CIRCUMFLEX", "COLON2", "KANJI", "PAD_EQUALS", "BACKQUOTE",
-    "SEMICOLON2", "COMMAND", "BACK", "VOLUME_UP", "VOLUME_DOWN", "SEARCH", "DPAD_CENTER",
-    "BUTTON_X", "BUTTON_Y", "DPAD_UP", "DPAD_DOWN", "DPAD_LEFT", "DPAD_RIGHT", "SELECT", "START",
-    "BUTTON_L1", "BUTTON_R1", "BUTTON_L2", "BUTTON_R2", "BUTTON_A", "BUTTON_B", "THUMBL", "THUMBR",
-    "UNKNOWN",
-    // 129 .. 214 have no constant.
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "LSHIFT", "RSHIFT", "LCTRL", "RCTRL",
-    "ALT", "ALTGR", "LWIN", "RWIN", "MENU", "SCROLLLOCK", "NUMLOCK", "CAPSLOCK"};
-static_assert(std::string_view(KEY_NAMES[ALLEGRO_KEY_LSHIFT]) == "LSHIFT" &&
-              std::string_view(KEY_NAMES[ALLEGRO_KEY_UNKNOWN]) == "UNKNOWN" &&
-              std::string_view(KEY_NAMES[ALLEGRO_KEY_CAPSLOCK]) == "CAPSLOCK");
 
 // The largest numbers the library has room for: buttons, sticks, axes of a stick.
 const int MAX_PAD_BUTTONS = static_cast<int>(std::size(ALLEGRO_JOYSTICK_STATE{}.button));
@@ -129,10 +100,10 @@ Mappings mappingsFrom(const nlohmann::json& bindings, const std::string& whose) 
         bad(whose + " must be an object, not " + bindings.type_name());
     Mappings mappings;
     for (const auto& member : bindings.items()) {
-        int id = PAD_START;
-        while (id <= PAD_R && SNESButtonDico[id] != member.key())
+        int id = FIRST_PAD_BUTTON;
+        while (id < MAX_BUTTONS && SNESButtonDico[id] != member.key())
             ++id;
-        if (id > PAD_R)
+        if (id == MAX_BUTTONS)
             bad(whose + ": no pad button is named \"" + member.key() + "\"");
         mappings[id] = mappingFrom(member.value(), id, whose + " " + member.key());
     }
@@ -140,29 +111,16 @@ Mappings mappingsFrom(const nlohmann::json& bindings, const std::string& whose) 
 }
 
 void install(Controller& controller, const Mappings& mappings) {
-    for (int id = PAD_START; id <= PAD_R; ++id)
+    for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id)
         if (mappings[id])
             controller.addButton(id, mappings[id]);
 }
 
 } // namespace
 
-std::string keyName(int keyCode) {
-    if (keyCode <= 0 || keyCode >= ALLEGRO_KEY_MAX)
-        return "";
-    return KEY_NAMES[keyCode];
-}
-
-int keyCode(const std::string& name) {
-    for (int code = 1; code < ALLEGRO_KEY_MAX; ++code)
-        if (!name.empty() && name == KEY_NAMES[code])
-            return code;
-    return 0;
-}
-
 nlohmann::json Controller::bindings() const {
     nlohmann::json bindings = nlohmann::json::object();
-    for (int id = PAD_START; id <= PAD_R; ++id) {
+    for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id) {
         const Button* mapping = _arrayButton[id].get();
         if (!mapping)
             continue;

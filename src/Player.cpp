@@ -33,29 +33,3 @@ void PlayerManager::add(Player* player) {
 Player* PlayerManager::getPlayer(unsigned int index) {
     return index < _vecPlayer.size() ? _vecPlayer[index] : nullptr;
 }
-
-// Prompt frames are drawn at most at the display's 60 Hz: a scan finds nothing new faster.
-static const double PROMPT_FRAME_SECONDS = 1.0 / 60;
-// The release wait polls the input without drawing: resting between polls spares a core.
-static const double RELEASE_POLL_SECONDS = 0.001;
-
-void assignButton(PlayerManager& playerManager, int player, int id,
-                  std::function<void(int, int)> run) {
-    Player* owner = playerManager.getPlayer(player);
-    if (!owner)
-        return;
-    engineLog(0, " > Assign " + getSNESButtonDico(id) + " Button < ");
-    std::shared_ptr<Button> button;
-    while (!(button = getButton(id))) {
-        const double frameStart = al_get_time();
-        run(player, id);
-        const double rest = PROMPT_FRAME_SECONDS - (al_get_time() - frameStart);
-        if (rest > 0)
-            al_rest(rest);
-    }
-    Controller* controller = owner->getController();
-    controller->addButton(id, button);
-    engineLog(0, " * OK * \n");
-    while (controller->getButton(id))
-        al_rest(RELEASE_POLL_SECONDS);
-}

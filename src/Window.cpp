@@ -65,8 +65,11 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     const int windowedScale = scaleFor(-1, _scaleWin, getMaxScale(), false);
     const int fullScreenScale = scaleFor(-1, _scaleFull, getMaxScale(), true);
 
-    al_set_new_display_option(ALLEGRO_VSYNC, 2, ALLEGRO_SUGGEST);
+    // ALLEGRO_VSYNC: 1 waits for the vertical sync, 2 never waits.
+    al_set_new_display_option(ALLEGRO_VSYNC, _vsync ? 1 : 2, ALLEGRO_SUGGEST);
     al_set_new_display_flags(platform::displayBackendFlags());
+    if (_title)
+        al_set_new_window_title(_title);
     _windowDisplay = al_create_display(_screenW * windowedScale, _screenH * windowedScale);
     if (!_windowDisplay)
         return engineFailure(1, "- Unable to create the display ! \n");
@@ -173,6 +176,8 @@ void Window::setWindow(ALLEGRO_DISPLAY* display, int adapter, bool isFullScreen,
         al_resize_display(display, _currentMonitorW, _currentMonitorH);
         platform::keepInFront(display);
     } else {
+        if (_title)
+            platform::stopKeepingInFront(display);
         platform::placeWindow(display, _currentMonitorX + _viewX, _currentMonitorY + _viewY, true);
         al_resize_display(display, _screenW * shown, _screenH * shown);
     }
@@ -217,15 +222,19 @@ int Window::currentMonitor(ALLEGRO_DISPLAY* display) {
 }
 
 void Window::pollMouse(ALLEGRO_MOUSE_STATE* mouseState) {
+    toBuffer(mouseState->x, mouseState->y, _xMouse, _yMouse);
+}
+
+void Window::toBuffer(int displayX, int displayY, float& x, float& y) const {
     if (_isFullScreen) {
-        _xMouse = (mouseState->x - _viewX) / _scaleFull;
-        _yMouse = (mouseState->y - _viewY) / _scaleFull;
+        x = (displayX - _viewX) / _scaleFull;
+        y = (displayY - _viewY) / _scaleFull;
     } else {
-        _xMouse = mouseState->x / _scaleWin;
-        _yMouse = mouseState->y / _scaleWin;
+        x = displayX / _scaleWin;
+        y = displayY / _scaleWin;
     }
-    _xMouse = std::clamp(_xMouse, 0.0f, static_cast<float>(_screenW - 1));
-    _yMouse = std::clamp(_yMouse, 0.0f, static_cast<float>(_screenH - 1));
+    x = std::clamp(x, 0.0f, static_cast<float>(_screenW - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(_screenH - 1));
 }
 
 void Window::setMousePos(int x, int y) {

@@ -2,6 +2,7 @@
 
 #include "Data.h"
 #include "EngineLog.h"
+#include "Pads.h"
 #include "Platform.h"
 
 ZarvoEngine::ZarvoEngine() {
@@ -22,6 +23,10 @@ int ZarvoEngine::run() {
     if (initZarvoEngine() != 0)
         return engineLog(1, "- init ZarvoEngine error !\n");
     loopZarvoEngine();
+    return finishZarvoEngine();
+}
+
+int ZarvoEngine::finishZarvoEngine() {
     if (doneZarvoEngine() != 0)
         return engineLog(3, "- done ZarvoEngine error !\n");
     return engineLog(0, "- run ZarvoEngine OK !\n");
@@ -36,6 +41,7 @@ void ZarvoEngine::setFramerate(int framerate) {
 }
 
 int ZarvoEngine::startWindow(const char* title, const Settings& settings) {
+    _window->setGameWindow(title);
     if (_window->init(title, settings.width, settings.height, settings.scaleWin, settings.scaleFull,
                       settings.fullScreen) != 0)
         return 1;
@@ -44,9 +50,52 @@ int ZarvoEngine::startWindow(const char* title, const Settings& settings) {
 }
 
 void ZarvoEngine::waitForFrame() {
-    _presses.start();
-    al_wait_for_event(_eventQueue, &_event);
-    _presses.next();
+    gatherEvents(true);
+    closeInputStep();
+}
+
+ZarvoEngine::Gathered ZarvoEngine::gatherEvents(bool waitForTick) {
+    if (!_eventQueue)
+        setFramerate(60);
+    if (!_listening) {
+        _listening = true;
+        al_register_event_source(_eventQueue, al_get_display_event_source(_window->display()));
+        al_register_event_source(_eventQueue, al_get_keyboard_event_source());
+        al_register_event_source(_eventQueue, al_get_mouse_event_source());
+        al_register_event_source(_eventQueue, al_get_joystick_event_source());
+    }
+    Gathered gathered;
+    while (waitForTick && gathered.ticks == 0) {
+        al_wait_for_event(_eventQueue, &_event);
+        take(_event, gathered);
+    }
+    while (al_get_next_event(_eventQueue, &_event))
+        take(_event, gathered);
+    // The list of pads follows the library's reports of pads plugged in or unplugged, which it
+    // takes from a queue of its own: this keeps that queue short in a game that reads no pad.
+    seatedPads();
+    if (const std::optional<Rebind::End> end = _rebind.takeEnd()) {
+        _rebindEndedUnseen = true;
+        rebindEnded(*end->pad, end->completed);
+    }
+    return gathered;
+}
+
+void ZarvoEngine::take(const ALLEGRO_EVENT& event, Gathered& gathered) {
+    if (event.type == ALLEGRO_EVENT_TIMER) {
+        gathered.ticks += event.timer.source == _framerateTimer;
+        return;
+    }
+    if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE)
+        gathered.closeAsked = true;
+    _rebind.take(event);
+    _frameInput.take(event);
+}
+
+void ZarvoEngine::closeInputStep() {
+    _frameInput.mute(_rebind.active() || _rebindEndedUnseen);
+    _frameInput.closeStep(*_window);
+    _rebindEndedUnseen = false;
 }
 
 void ZarvoEngine::pollFramerate() {

@@ -4,6 +4,7 @@
 // new inputs, also from pads plugged in or unplugged while the program runs. Also the pad
 // diagnostics, through a small program linked with the engine.
 #include "Demo.h"
+#include "Trace.h"
 #include "VirtualPad.h"
 #include "Wait.h"
 
@@ -214,19 +215,10 @@ TEST_F(AssignmentTest, CapturesKeyboardThenPadButtonThenStickAndListsPlayerZeroA
     }
 
     // The listing comes from the frame that started the pass, which saw both mouse buttons.
-    const std::string listing = "*** show Controller *** \n"
-                                " id = 1 ::  > PAD_START = 0 0 0 0 0 -1\n"
-                                " id = 2 ::  > PAD_SELECT = 0 0 0 0 0 -1\n"
-                                " id = 3 ::  > PAD_UP = 23 0 0 0 0 -1\n"
-                                " id = 4 ::  > PAD_DOWN = 0 0 0 0 0 0\n"
-                                " id = 5 ::  > PAD_LEFT = 0 0 2 1 -1 -1\n"
-                                " id = 6 ::  > PAD_RIGHT = 59 0 0 0 0 -1\n"
-                                " id = 7 ::  > PAD_A = 0 0 0 0 0 -1\n"
-                                " id = 8 ::  > PAD_B = 0 0 0 0 0 -1\n"
-                                " id = 9 ::  > PAD_X = 0 0 0 0 0 -1\n"
-                                " id = 10 ::  > PAD_Y = 0 0 0 0 0 -1\n"
-                                " id = 11 ::  > PAD_L = 0 0 0 0 0 -1\n"
-                                " id = 12 ::  > PAD_R = 0 0 0 0 0 -1\n";
+    const std::string listing = controllerListing({{PAD_UP, "23 0 0 0 0 -1"},
+                                                   {PAD_DOWN, "0 0 0 0 0 0"},
+                                                   {PAD_LEFT, "0 0 2 1 -1 -1"},
+                                                   {PAD_RIGHT, "59 0 0 0 0 -1"}});
     EXPECT_TRUE(demo->program().waitForOutput(listing, 5s)) << sinceBanner();
     EXPECT_EQ(sinceBanner(), banner + passLines() + listing);
     EXPECT_TRUE(demo->program().running());

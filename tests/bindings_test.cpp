@@ -215,19 +215,10 @@ protected:
 };
 
 // Player 0's default slots with the d-pad of the first pad.
-const std::string defaultListing = "*** show Controller *** \n"
-                                   " id = 1 ::  > PAD_START = 0 0 0 0 0 -1\n"
-                                   " id = 2 ::  > PAD_SELECT = 0 0 0 0 0 -1\n"
-                                   " id = 3 ::  > PAD_UP = 0 0 2 1 -1 -1\n"
-                                   " id = 4 ::  > PAD_DOWN = 0 0 2 1 1 -1\n"
-                                   " id = 5 ::  > PAD_LEFT = 0 0 2 0 -1 -1\n"
-                                   " id = 6 ::  > PAD_RIGHT = 0 0 2 0 1 -1\n"
-                                   " id = 7 ::  > PAD_A = 0 0 0 0 0 -1\n"
-                                   " id = 8 ::  > PAD_B = 0 0 0 0 0 -1\n"
-                                   " id = 9 ::  > PAD_X = 0 0 0 0 0 -1\n"
-                                   " id = 10 ::  > PAD_Y = 0 0 0 0 0 -1\n"
-                                   " id = 11 ::  > PAD_L = 0 0 0 0 0 -1\n"
-                                   " id = 12 ::  > PAD_R = 0 0 0 0 0 -1\n";
+const std::string defaultListing = controllerListing({{PAD_UP, "0 0 2 1 -1 -1"},
+                                                      {PAD_DOWN, "0 0 2 1 1 -1"},
+                                                      {PAD_LEFT, "0 0 2 0 -1 -1"},
+                                                      {PAD_RIGHT, "0 0 2 0 1 -1"}});
 
 // A pass answered with the second pad's first button for player 0's up and keys for the rest:
 // saved, and restored by the next run, where that button still moves marker 0 up.

@@ -357,6 +357,28 @@ TEST_F(ControllerTest, AKeyMappingFollowsTheRealKey) {
     EXPECT_EQ(get(PAD_UP), "0");
 }
 
+// The right-hand modifier keys are keys of their own: a scan takes them as they are, and a mapping
+// to the left-hand one does not answer them.
+TEST_F(ControllerTest, RightModifierKeysAreNotTheLeftOnes) {
+    const struct {
+        KeySymbol right;
+        int rightKey;
+        int leftKey;
+    } modifiers[] = {{XK_Shift_R, ALLEGRO_KEY_RSHIFT, ALLEGRO_KEY_LSHIFT},
+                     {XK_Control_R, ALLEGRO_KEY_RCTRL, ALLEGRO_KEY_LCTRL}};
+    for (const auto& modifier : modifiers) {
+        addButton(PAD_L, {modifier.leftKey, 0, 0, 0, 0.0f, -1});
+        probe->client.keyDown(modifier.right);
+        ASSERT_TRUE(probe->answersSoon("key " + std::to_string(modifier.rightKey), "1"));
+        EXPECT_EQ(probe->ask("key " + std::to_string(modifier.leftKey)), "0");
+        EXPECT_EQ(get(PAD_L), "0");
+        EXPECT_EQ(scan(PAD_UP),
+                  std::to_string(PAD_UP) + " " + std::to_string(modifier.rightKey) + " 0 0 0 0 -1");
+        probe->client.keyUp(modifier.right);
+        ASSERT_TRUE(probe->answersSoon("key " + std::to_string(modifier.rightKey), "0"));
+    }
+}
+
 // A centred stick that has moved reads a tiny positive value, not 0.0; it must still count as
 // released everywhere a stick is read, the free scan included.
 TEST_F(ControllerTest, AStickBackAtItsCentreReadsAsReleased) {

@@ -45,6 +45,7 @@ const Rgb leftPaddle{0, 200, 255};
 const Rgb rightPaddle{255, 200, 0};
 const Rgb catchPaddle{0, 200, 255};
 const Rgb block{255, 120, 0};
+const Rgb promptBand{0, 0, 0};
 
 template <typename Base> class GameSuite : public XvfbSuite<Base> {
 protected:
@@ -115,13 +116,22 @@ TEST_P(PongTest, KeysMoveThePaddlesAndATapOfEscapeEndsTheGame) {
     EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
 }
 
-// Each player's pad is laid out by position: its d-pad moves the paddle. The bindings saved at the
-// end bring each pad back to its player in the next game, although the pads are listed the other
-// way round then.
+// Each player's pad is laid out by position: its d-pad moves the paddle. F1 and F2 rebind the
+// paddles to the pads' d-pads, and the bindings saved then bring each pad back to its player in
+// the next game, although the pads are listed the other way round then.
 TEST_P(PongTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
     const PadDescription alpha = PadDescription::standard("Zarvo Pad Alpha");
     const PadDescription beta = PadDescription::standard("Zarvo Pad Beta");
     addSettings("pong");
+    const auto savedUp = [&](const std::string& player) {
+        try {
+            return nlohmann::json::parse(sandbox.readDataFile("bindings.json"))
+                .at(player)
+                .at("PAD_UP");
+        } catch (const std::exception&) {
+            return nlohmann::json();
+        }
+    };
     {
         VirtualPad pads({alpha, beta});
         Program game(sandbox, combined(server->environment(), pads.environment()),
@@ -129,14 +139,22 @@ TEST_P(PongTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
         focusWindowOf(game.pid());
         holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 0); }, leftPaddle,
                        &Box::top, decreased);
-        holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 1); }, rightPaddle,
-                       &Box::top, decreased);
+        // The prompt's band shows once the rebind has started; the d-pad's up, then its down.
+        const KeySymbol rebindKeys[] = {XK_F1, XK_F2};
+        for (int player = 0; player < 2; ++player) {
+            client.tap(rebindKeys[player]);
+            ASSERT_TRUE(waitUntil([&] { return bounds(promptBand).has_value(); }, 10s));
+            for (int direction : {-1, 1}) {
+                pads.setAxis(ABS_HAT0Y, direction, player);
+                pads.setAxis(ABS_HAT0Y, 0, player);
+            }
+            ASSERT_TRUE(waitUntil([&] { return !bounds(promptBand).has_value(); }, 10s));
+        }
+        EXPECT_TRUE(waitUntil([&] { return savedUp("Right").contains("pad"); }, 10s));
         EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
     }
-    const nlohmann::json saved = nlohmann::json::parse(sandbox.readDataFile("bindings.json"));
-    EXPECT_EQ(saved.at("Right").at("PAD_UP"),
-              nlohmann::json::parse(R"({"key": "UP", "pad": "Zarvo Pad Beta", "seat": 0,
-                                        "stick": 2, "axis": 1, "direction": -1})"));
+    EXPECT_EQ(savedUp("Right"), nlohmann::json::parse(R"({"pad": "Zarvo Pad Beta", "seat": 0,
+                                                          "stick": 2, "axis": 1, "direction": -1})"));
 
     VirtualPad pads({beta, alpha});
     Program game(sandbox, combined(server->environment(), pads.environment()), GetParam().binary);
@@ -146,6 +164,19 @@ TEST_P(PongTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
     holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 1); }, leftPaddle,
                    &Box::top, decreased);
     EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
+}
+
+// A bindings file that pong cannot read stays as the player wrote it: pong saves only after a
+// rebind.
+TEST_P(PongTest, ABindingsFileWithATypoIsLeftAsItIs) {
+    addSettings("pong");
+    const std::string typo = R"({"Left": {"PAD_UP": {"key": "WW"}}})";
+    sandbox.writeDataFile("bindings.json", typo);
+    Program game(sandbox, server->environment(), GetParam().binary);
+    focusWindowOf(game.pid());
+    holdUntilMoved(XK_w, leftPaddle, &Box::top, decreased);
+    EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
+    EXPECT_EQ(sandbox.readDataFile("bindings.json"), typo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PongTest, ::testing::ValuesIn(pongBuilds),

@@ -4,7 +4,7 @@
 #include "Controller.h"
 #include "Data.h"
 #include "Misc.h"
-#include "ZarvoEngine.h"
+#include "ZarvoGame.h"
 
 #include <allegro5/allegro_primitives.h>
 
@@ -23,7 +23,7 @@ const float PADDLE_Y = WINDOW.height - 16;
 const float PADDLE_SPEED = 3;
 const float BLOCK_SIZE = 8;
 const float BLOCK_SPEED = 1.5f;
-const int FRAMES_BETWEEN_BLOCKS = 45;
+const int STEPS_BETWEEN_BLOCKS = 45;
 
 struct Block {
     float x;
@@ -32,7 +32,7 @@ struct Block {
 
 } // namespace
 
-class Catch : public ZarvoEngine {
+class Catch : public ZarvoGame {
 public:
     int init() override {
         _window->setAudio(false); // the game plays no sound
@@ -50,15 +50,15 @@ public:
 
     int done() override { return 0; }
 
-    void update() override {
-        waitForFrame();
-        if (keyPressed(ALLEGRO_KEY_ESCAPE)) // a tap, however short, is seen
+    void step(double) override {
+        const Input& in = input();
+        if (in.keyPressed(ALLEGRO_KEY_ESCAPE)) // a tap, however short, is seen
             _quit = true;
-        if (_pad.getButton(PAD_LEFT))
+        if (in.down(_pad, PAD_LEFT))
             _paddleX = std::max(_paddleX - PADDLE_SPEED, 0.0f);
-        if (_pad.getButton(PAD_RIGHT))
+        if (in.down(_pad, PAD_RIGHT))
             _paddleX = std::min(_paddleX + PADDLE_SPEED, WINDOW.width - PADDLE_WIDTH);
-        if (++_frame % FRAMES_BETWEEN_BLOCKS == 0)
+        if ((steps() + 1) % STEPS_BETWEEN_BLOCKS == 0) // steps() counts the steps before this one
             _blocks.push_back({static_cast<float>(random(0, WINDOW.width - BLOCK_SIZE)), 0});
         for (Block& block : _blocks)
             block.y += BLOCK_SPEED;
@@ -74,8 +74,7 @@ public:
         _blocks.erase(std::remove_if(_blocks.begin(), _blocks.end(), landed), _blocks.end());
     }
 
-    void render() override {
-        _window->beginRender();
+    void draw() override {
         al_clear_to_color(al_map_rgb(10, 10, 30));
         for (const Block& block : _blocks)
             al_draw_filled_rectangle(block.x, block.y, block.x + BLOCK_SIZE, block.y + BLOCK_SIZE,
@@ -84,14 +83,12 @@ public:
                                  PADDLE_Y + PADDLE_HEIGHT, al_map_rgb(0, 200, 255));
         al_draw_textf(_window->font(), al_map_rgb(220, 220, 220), 4, 4, 0, "caught %d  missed %d",
                       _caught, _missed);
-        _window->endRender();
     }
 
 private:
     Controller _pad;
     std::vector<Block> _blocks;
     float _paddleX = 0;
-    int _frame = 0;
     int _caught = 0;
     int _missed = 0;
 };

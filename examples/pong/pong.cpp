@@ -1,11 +1,12 @@
 // Pong on ZarvoEngine: two paddles, a ball and a score. The left player plays with W and S (or
 // the d-pad of the first gamepad), the right player with the arrow keys (or the d-pad of the
-// second gamepad); Escape quits. The players' bindings are saved when the game ends and restored
-// when it starts, so each pad stays with its player whatever order the pads are plugged in.
+// second gamepad); Escape quits. F1 rebinds the left paddle (up, then down), F2 the right one;
+// Escape cancels a rebind. The players' bindings are saved after each rebind and restored when
+// the game starts, so each pad stays with its player whatever order the pads are plugged in.
 #include "Data.h"
 #include "Misc.h"
 #include "Player.h"
-#include "ZarvoEngine.h"
+#include "ZarvoGame.h"
 
 #include <allegro5/allegro_primitives.h>
 
@@ -23,6 +24,9 @@ const float PADDLE_SPEED = 3;
 const float BALL_SIZE = 4;
 const float BALL_SPEED = 2;
 const char* const BINDINGS_FILE = "data/bindings.json";
+// The keys that rebind each player's paddle.
+const int REBIND_KEYS[2] = {ALLEGRO_KEY_F1, ALLEGRO_KEY_F2};
+const ALLEGRO_COLOR PADDLE_COLOURS[2] = {{0, 200 / 255.0f, 1, 1}, {1, 200 / 255.0f, 0, 1}};
 
 struct Paddle {
     float x;
@@ -38,7 +42,7 @@ int startUpError(const std::string& problem) {
 
 } // namespace
 
-class Pong : public ZarvoEngine {
+class Pong : public ZarvoGame {
 public:
     int init() override {
         // The settings first; then the window (it starts Allegro) and the frame timer; then
@@ -56,13 +60,13 @@ public:
         seedRandom(std::time(nullptr));
         _players.add(new Player("Left"));
         _players.add(new Player("Right"));
-        // Two keys, and the player's own gamepad laid out by position, if there is one.
+        // Two keys, and the player's own gamepad laid out by position: now, or when it is
+        // plugged in.
         const int keys[2][2] = {{ALLEGRO_KEY_W, ALLEGRO_KEY_S}, {ALLEGRO_KEY_UP, ALLEGRO_KEY_DOWN}};
         for (int player = 0; player < 2; ++player) {
-            Controller* pad = _players.getPlayer(player)->getController();
-            pad->mapKey(PAD_UP, keys[player][0]);
-            pad->mapKey(PAD_DOWN, keys[player][1]);
-            pad->useStandardLayout(player);
+            pad(player)->mapKey(PAD_UP, keys[player][0]);
+            pad(player)->mapKey(PAD_DOWN, keys[player][1]);
+            pad(player)->useStandardLayout(player);
         }
         _players.loadBindings(BINDINGS_FILE);
         _paddles[0] = {8, (_settings.height - PADDLE_HEIGHT) / 2, 0};
@@ -72,46 +76,71 @@ public:
         return 0;
     }
 
-    int done() override {
-        _players.saveBindings(BINDINGS_FILE);
-        return 0;
-    }
+    int done() override { return 0; }
 
-    void update() override {
-        waitForFrame();
-        if (keyPressed(ALLEGRO_KEY_ESCAPE)) // a tap, however short, is seen
+    void step(double) override {
+        const Input& in = input();
+        if (in.keyPressed(ALLEGRO_KEY_ESCAPE)) // a tap, however short, is seen
             _quit = true;
         for (int player = 0; player < 2; ++player)
-            movePaddle(_paddles[player], _players.getPlayer(player)->getController());
+            if (in.keyPressed(REBIND_KEYS[player]))
+                rebind(*pad(player), {PAD_UP, PAD_DOWN});
+        // The game waits while a paddle is rebound.
+        if (rebinding())
+            return;
+        for (int player = 0; player < 2; ++player)
+            movePaddle(_paddles[player], *pad(player));
         moveBall();
     }
 
-    void render() override {
-        _window->beginRender();
+    void rebindEnded(Controller&, bool completed) override {
+        if (completed)
+            _players.saveBindings(BINDINGS_FILE);
+    }
+
+    void draw() override {
         al_clear_to_color(al_map_rgb(10, 10, 30));
         for (float y = 0; y < _settings.height; y += 8)
             al_draw_filled_rectangle(_settings.width / 2 - 1, y, _settings.width / 2 + 1, y + 4,
                                      al_map_rgb(60, 60, 90));
-        const ALLEGRO_COLOR colours[2] = {al_map_rgb(0, 200, 255), al_map_rgb(255, 200, 0)};
         for (int player = 0; player < 2; ++player) {
             const Paddle& paddle = _paddles[player];
             al_draw_filled_rectangle(paddle.x, paddle.y, paddle.x + PADDLE_WIDTH,
-                                     paddle.y + PADDLE_HEIGHT, colours[player]);
-            al_draw_textf(_window->font(), colours[player],
+                                     paddle.y + PADDLE_HEIGHT, PADDLE_COLOURS[player]);
+            al_draw_textf(_window->font(), PADDLE_COLOURS[player],
                           _settings.width / 2 + (player ? 20 : -20), 4, ALLEGRO_ALIGN_CENTRE, "%d",
                           paddle.score);
         }
         al_draw_filled_rectangle(_ballX, _ballY, _ballX + BALL_SIZE, _ballY + BALL_SIZE,
                                  al_map_rgb(255, 255, 255));
-        _window->endRender();
+        if (rebinding())
+            drawRebindPrompt();
     }
 
 private:
-    void movePaddle(Paddle& paddle, Controller* pad) const {
-        if (pad->getButton(PAD_UP))
+    Controller* pad(int player) { return _players.getPlayer(player)->getController(); }
+
+    void movePaddle(Paddle& paddle, Controller& pad) {
+        const Input& in = input();
+        if (in.down(pad, PAD_UP))
             paddle.y = std::fmax(paddle.y - PADDLE_SPEED, 0);
-        if (pad->getButton(PAD_DOWN))
+        if (in.down(pad, PAD_DOWN))
             paddle.y = std::fmin(paddle.y + PADDLE_SPEED, _settings.height - PADDLE_HEIGHT);
+    }
+
+    // "LEFT: PRESS UP" over the court, in the player's colour; nothing while the input just
+    // given is still held.
+    void drawRebindPrompt() {
+        const int player = rebindPad() == pad(0) ? 0 : 1;
+        const int button = rebindButton();
+        if (button == PAD_UNDEFINED)
+            return;
+        al_draw_filled_rectangle(0, _settings.height / 2 - 12, _settings.width,
+                                 _settings.height / 2 + 12, al_map_rgb(0, 0, 0));
+        al_draw_textf(_window->font(), PADDLE_COLOURS[player], _settings.width / 2,
+                      _settings.height / 2 - 4, ALLEGRO_ALIGN_CENTRE,
+                      "%s: PRESS %s (ESCAPE: CANCEL)", player == 0 ? "LEFT" : "RIGHT",
+                      button == PAD_UP ? "UP" : "DOWN");
     }
 
     void moveBall() {

@@ -5,6 +5,7 @@
 
 #include <allegro5/allegro.h>
 
+#include <functional>
 #include <string>
 
 // The few things the library leaves to each operating system.
@@ -28,6 +29,19 @@ void placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool framed);
 // Puts the window in front of all other windows and keeps it there, without moving or resizing
 // it.
 void keepInFront(ALLEGRO_DISPLAY* display);
+
+// Lets the window go back among the others in the stacking order: undoes keepInFront.
+void stopKeepingInFront(ALLEGRO_DISPLAY* display);
+
+// Calls `frame` once per frame until it returns false, then `end`, and returns what `end`
+// returns. The desktops call the frames one after the other (each waits for its time itself). In
+// a browser the browser calls each frame, at its display's pace, and this never returns: the page
+// learns from `end`'s status that the program has ended.
+int runFrames(const std::function<bool()>& frame, const std::function<int()>& end);
+
+// Whether the frames are called at the display's pace by someone else (the browser) and must not
+// wait for their time themselves.
+bool framesArePaced();
 
 // The rectangle of a monitor, as al_get_monitor_info gives it. In a browser the page stands for
 // the one monitor.

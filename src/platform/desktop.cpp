@@ -1,6 +1,6 @@
-// Platform code shared by the desktop systems (X11, Windows): Allegro's own monitors, and nothing
-// more to do for the last picture or a failure, as the window goes with the program and the
-// console shows every line.
+// Platform code shared by the desktop systems (X11, Windows): Allegro's own monitors, frames run
+// one after the other by the program, and nothing more to do for the last picture or a failure, as
+// the window goes with the program and the console shows every line.
 
 #include "Platform.h"
 
@@ -11,3 +11,13 @@ void platform::monitorInfo(int adapter, ALLEGRO_MONITOR_INFO* info) {
 void platform::keepLastPicture(ALLEGRO_DISPLAY*) {}
 
 void platform::showFailure(const std::string&) {}
+
+int platform::runFrames(const std::function<bool()>& frame, const std::function<int()>& end) {
+    while (frame()) {
+    }
+    return end();
+}
+
+bool platform::framesArePaced() {
+    return false;
+}

@@ -54,6 +54,39 @@ void platform::placeWindow(ALLEGRO_DISPLAY*, int, int, bool framed) {
         });
 }
 
+// Leaving fullscreen is placeWindow's, for a window with a frame.
+void platform::stopKeepingInFront(ALLEGRO_DISPLAY*) {}
+
+namespace {
+
+struct Frames {
+    std::function<bool()> frame;
+    std::function<int()> end;
+};
+
+void nextFrame(void* context) {
+    Frames& frames = *static_cast<Frames*>(context);
+    if (frames.frame())
+        return;
+    emscripten_cancel_main_loop();
+    EM_ASM({ Module.programEnded($0); }, frames.end());
+}
+
+} // namespace
+
+// The browser calls each frame, before it paints the page. The stack of the caller stays as it
+// is (the call ends by an exception, not by returning), so the game made in main lives on.
+int platform::runFrames(const std::function<bool()>& frame, const std::function<int()>& end) {
+    static Frames frames;
+    frames = {frame, end};
+    emscripten_set_main_loop_arg(nextFrame, &frames, 0, 1);
+    return 0;
+}
+
+bool platform::framesArePaced() {
+    return true;
+}
+
 // The browser allows fullscreen shortly after a key press only, and not in every frame of a page:
 // where it refuses, the canvas covers the page instead.
 void platform::keepInFront(ALLEGRO_DISPLAY*) {

@@ -71,3 +71,8 @@ void platform::keepInFront(ALLEGRO_DISPLAY* display) {
     HWND hwnd = al_get_win_window_handle(display);
     SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
+
+void platform::stopKeepingInFront(ALLEGRO_DISPLAY* display) {
+    HWND hwnd = al_get_win_window_handle(display);
+    SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}

@@ -1,7 +1,7 @@
 // Platform code for X11: whether an X server answers, the OpenGL back end, placing the window
 // once the window manager has added or removed its frame, and keeping the fullscreen window in
-// front through the window manager (EWMH). Left to Allegro: everything else about the display, the
-// window and its input, including the frame's hint itself (ALLEGRO_FRAMELESS).
+// front, or no longer, through the window manager (EWMH). Left to Allegro: everything else about
+// the display, the window and its input, including the frame's hint itself (ALLEGRO_FRAMELESS).
 
 #include "Platform.h"
 
@@ -74,25 +74,41 @@ void platform::placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool framed) 
     al_set_window_position(display, x, y);
 }
 
-// The window manager owns the stacking order on X11: ask it, the EWMH way, to keep the window
-// above the others, then raise the window for the case where no window manager runs.
-void platform::keepInFront(ALLEGRO_DISPLAY* display) {
-    Display* x = XOpenDisplay(nullptr);
-    if (!x)
-        return;
-    const Window window = al_get_x_window_id(display);
-    const long addState = 1;
+namespace {
 
+// Asks the window manager, the EWMH way, to add the window to the windows kept above the others
+// or to take it out of them.
+void setAbove(Display* x, Window window, bool above) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = addState;
+    event.xclient.data.l[0] = above ? 1 : 0; // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
     event.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_ABOVE", False));
     event.xclient.data.l[3] = 1; // the request comes from an ordinary application
     XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
+}
+
+} // namespace
+
+// The window manager owns the stacking order on X11: ask it to keep the window above the others,
+// then raise the window for the case where no window manager runs.
+void platform::keepInFront(ALLEGRO_DISPLAY* display) {
+    Display* x = XOpenDisplay(nullptr);
+    if (!x)
+        return;
+    const Window window = al_get_x_window_id(display);
+    setAbove(x, window, true);
     XRaiseWindow(x, window);
+    XCloseDisplay(x);
+}
+
+void platform::stopKeepingInFront(ALLEGRO_DISPLAY* display) {
+    Display* x = XOpenDisplay(nullptr);
+    if (!x)
+        return;
+    setAbove(x, al_get_x_window_id(display), false);
     XCloseDisplay(x);
 }

@@ -1,6 +1,9 @@
 #ifndef ZARVO_TEST_TRACE_H
 #define ZARVO_TEST_TRACE_H
 
+#include "Controller.h"
+
+#include <map>
 #include <string>
 
 namespace zarvo::test {
@@ -11,21 +14,29 @@ inline const std::string demoConstructionTrace = "+++ Controller \n "
                                                  "+++ PlayerManager  \n";
 inline const std::string demoLoadLine = "Json File Loaded : data/config.json\n";
 
+// A controller's listing (Controller::showController): each pad button with the values `mapped`
+// gives it (its key, joystick, stick, axis, direction and button, as printed), or else those of
+// an empty mapping.
+inline std::string controllerListing(const std::map<int, std::string>& mapped = {}) {
+    std::string listing = "*** show Controller *** \n";
+    for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id) {
+        const auto values = mapped.find(id);
+        listing += " id = " + std::to_string(id) + " ::  > " + SNESButtonDico[id] + " = " +
+                   (values == mapped.end() ? "0 0 0 0 0 -1" : values->second) + "\n";
+    }
+    return listing;
+}
+
 // What the demo prints from its start to its first frame, with `joysticks` joysticks plugged in.
 inline std::string demoStartUpTrace(int joysticks) {
-    const char* const buttons[] = {"PAD_START", "PAD_SELECT", "PAD_UP", "PAD_DOWN",
-                                   "PAD_LEFT",  "PAD_RIGHT",  "PAD_A",  "PAD_B",
-                                   "PAD_X",     "PAD_Y",      "PAD_L",  "PAD_R"};
     std::string trace = demoConstructionTrace + demoLoadLine +
                         "- init Window OK !\n"
                         "+++ Player Zarvo \n+++ Controller \n "
                         "+++ Player Orkanvale \n+++ Controller \n "
                         "Num of Joystick : " +
-                        std::to_string(joysticks) + "\n*** show Controller *** \n";
+                        std::to_string(joysticks) + "\n";
     // Player 0's default slots: the stick mapping is given after the listing.
-    for (int id = 1; id <= 12; ++id)
-        trace += " id = " + std::to_string(id) + " ::  > " + buttons[id - 1] + " = 0 0 0 0 0 -1\n";
-    return trace + "- init Game OK !\n- init ZarvoEngine OK !\n";
+    return trace + controllerListing() + "- init Game OK !\n- init ZarvoEngine OK !\n";
 }
 
 // What the demo prints when it ends normally: from the end of its loop to the engine's own

@@ -152,6 +152,18 @@ void XClient::keyDown(KeySymbol key) {
     sync("key press");
 }
 
+void XClient::requestClose(WindowId window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom("WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(_display, window, False, NoEventMask, &event);
+    sync("XSendEvent(WM_DELETE_WINDOW)");
+}
+
 void XClient::tap(KeySymbol key) {
     const KeyCode code = keyCode(_display, key);
     XTestFakeKeyEvent(_display, code, True, CurrentTime);

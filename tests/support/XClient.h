@@ -59,6 +59,8 @@ public:
     void holdKey(KeySymbol key,
                  std::chrono::milliseconds duration = std::chrono::milliseconds(100));
     void moveTo(int x, int y);
+    // Asks the window to close, as its close button does (WM_DELETE_WINDOW).
+    void requestClose(WindowId window);
     void buttonDown(int button);
     void buttonUp(int button);
 

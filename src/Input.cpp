@@ -1,0 +1,217 @@
+// The input of one step of a game, gathered from the library's events between two steps.
+#include "Input.h"
+
+#include "Pads.h"
+#include "Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+void Input::Switch::set(bool isDown) {
+    if (isDown == now)
+        return;
+    now = isDown;
+    (isDown ? pressedSoFar : releasedSoFar) = true;
+}
+
+void Input::Switch::close() {
+    downBefore = down;
+    down = now;
+    pressed = pressedSoFar;
+    released = releasedSoFar;
+    pressedSoFar = releasedSoFar = false;
+}
+
+bool Input::keyDown(int key) const {
+    return !_muted && key > 0 && key < ALLEGRO_KEY_MAX && _keys[key].down;
+}
+
+bool Input::keyPressed(int key) const {
+    return !_muted && key > 0 && key < ALLEGRO_KEY_MAX && _keys[key].pressed;
+}
+
+bool Input::keyReleased(int key) const {
+    return !_muted && key > 0 && key < ALLEGRO_KEY_MAX && _keys[key].released;
+}
+
+bool Input::mouseDown(int button) const {
+    return !_muted && button > 0 && button <= MOUSE_BUTTONS && _mouse[button].down;
+}
+
+bool Input::mousePressed(int button) const {
+    return !_muted && button > 0 && button <= MOUSE_BUTTONS && _mouse[button].pressed;
+}
+
+bool Input::mouseReleased(int button) const {
+    return !_muted && button > 0 && button <= MOUSE_BUTTONS && _mouse[button].released;
+}
+
+std::vector<const Input::Switch*> Input::switchesOf(Controller& pad, int id) const {
+    std::vector<const Switch*> switches;
+    Button* mapping = _muted ? nullptr : pad.mapping(id);
+    if (!mapping)
+        return switches;
+    if (mapping->_idKey > 0 && mapping->_idKey < ALLEGRO_KEY_MAX)
+        switches.push_back(&_keys[mapping->_idKey]);
+    const ALLEGRO_JOYSTICK* joystick = mapping->readsPad() ? padJoystick(*mapping) : nullptr;
+    if (!joystick)
+        return switches;
+    if (mapping->_idButton >= 0)
+        if (const Switch* button = padSwitch(joystick, -1, mapping->_idButton, 0))
+            switches.push_back(button);
+    if (mapping->_idDirection != NO_DIRECTION)
+        if (const Switch* side = padSwitch(joystick, mapping->_idStick, mapping->_idAxis,
+                                           mapping->_idDirection > 0 ? 1 : -1))
+            switches.push_back(side);
+    return switches;
+}
+
+bool Input::down(Controller& pad, int id) const {
+    const auto switches = switchesOf(pad, id);
+    return std::any_of(switches.begin(), switches.end(), [](const Switch* s) { return s->down; });
+}
+
+// A key held while the pad's button is tapped keeps the pad button down throughout: no edge.
+bool Input::edge(const std::vector<const Switch*>& switches, bool Switch::*edgeOf) {
+    for (const auto* input : switches) {
+        const bool otherHeld =
+            std::any_of(switches.begin(), switches.end(),
+                        [&](const auto* other) { return other != input && other->heldThrough(); });
+        if (input->*edgeOf && !otherHeld)
+            return true;
+    }
+    return false;
+}
+
+bool Input::pressed(Controller& pad, int id) const {
+    return edge(switchesOf(pad, id), &Switch::pressed);
+}
+
+bool Input::released(Controller& pad, int id) const {
+    return edge(switchesOf(pad, id), &Switch::released);
+}
+
+float Input::strength(Controller& pad, int id) const {
+    Button* mapping = _muted ? nullptr : pad.mapping(id);
+    if (!mapping)
+        return 0.0f;
+    float strength = 0.0f;
+    for (const Switch* input : switchesOf(pad, id))
+        if (input->down)
+            strength = 1.0f;
+    const ALLEGRO_JOYSTICK* joystick = mapping->readsPad() ? padJoystick(*mapping) : nullptr;
+    if (joystick && mapping->_idDirection != NO_DIRECTION)
+        for (const AxisReading& reading : _axes)
+            if (reading.joystick == joystick && reading.stick == mapping->_idStick &&
+                reading.axis == mapping->_idAxis)
+                strength =
+                    std::max(strength, std::copysign(1.0f, mapping->_idDirection) * reading.value);
+    return std::clamp(strength, 0.0f, 1.0f);
+}
+
+float Input::axis(Controller& pad, int negative, int positive) const {
+    return strength(pad, positive) - strength(pad, negative);
+}
+
+const Input::Switch* Input::padSwitch(const ALLEGRO_JOYSTICK* joystick, int stick, int index,
+                                      int side) const {
+    for (const PadSwitch& input : _padSwitches)
+        if (input.joystick == joystick && input.stick == stick && input.index == index &&
+            input.side == side)
+            return &input.state;
+    return nullptr;
+}
+
+Input::Switch& Input::padSwitch(const ALLEGRO_JOYSTICK* joystick, int stick, int index, int side) {
+    if (const Switch* known = std::as_const(*this).padSwitch(joystick, stick, index, side))
+        return const_cast<Switch&>(*known);
+    _padSwitches.push_back({joystick, stick, index, side, {}});
+    return _padSwitches.back().state;
+}
+
+void Input::take(const ALLEGRO_EVENT& event) {
+    switch (event.type) {
+    case ALLEGRO_EVENT_KEY_DOWN:
+    case ALLEGRO_EVENT_KEY_UP:
+        if (event.keyboard.keycode > 0 && event.keyboard.keycode < ALLEGRO_KEY_MAX)
+            _keys[event.keyboard.keycode].set(event.type == ALLEGRO_EVENT_KEY_DOWN);
+        break;
+    case ALLEGRO_EVENT_MOUSE_BUTTON_DOWN:
+    case ALLEGRO_EVENT_MOUSE_BUTTON_UP:
+        if (event.mouse.button >= 1 && event.mouse.button <= MOUSE_BUTTONS)
+            _mouse[event.mouse.button].set(event.type == ALLEGRO_EVENT_MOUSE_BUTTON_DOWN);
+        _displayX = event.mouse.x;
+        _displayY = event.mouse.y;
+        break;
+    case ALLEGRO_EVENT_MOUSE_AXES:
+    case ALLEGRO_EVENT_MOUSE_WARPED:
+        _wheelSoFar += event.mouse.dz;
+        [[fallthrough]];
+    case ALLEGRO_EVENT_MOUSE_ENTER_DISPLAY:
+        _displayX = event.mouse.x;
+        _displayY = event.mouse.y;
+        break;
+    case ALLEGRO_EVENT_JOYSTICK_BUTTON_DOWN:
+    case ALLEGRO_EVENT_JOYSTICK_BUTTON_UP:
+        padSwitch(event.joystick.id, -1, event.joystick.button, 0)
+            .set(event.type == ALLEGRO_EVENT_JOYSTICK_BUTTON_DOWN);
+        break;
+    case ALLEGRO_EVENT_JOYSTICK_AXIS:
+        takeAxis(event.joystick);
+        break;
+    case ALLEGRO_EVENT_JOYSTICK_CONFIGURATION:
+        releaseGonePads();
+        break;
+    case ALLEGRO_EVENT_DISPLAY_SWITCH_OUT:
+        releaseKeysAndButtons();
+        break;
+    default:
+        break;
+    }
+}
+
+void Input::takeAxis(const ALLEGRO_JOYSTICK_EVENT& event) {
+    const float value = std::fabs(event.pos) < CENTRED_AXIS_LIMIT ? 0.0f : event.pos;
+    const auto reading = std::find_if(_axes.begin(), _axes.end(), [&](const AxisReading& known) {
+        return known.joystick == event.id && known.stick == event.stick && known.axis == event.axis;
+    });
+    if (reading == _axes.end())
+        _axes.push_back({event.id, event.stick, event.axis, value});
+    else
+        reading->value = value;
+    padSwitch(event.id, event.stick, event.axis, -1).set(value <= -STICK_DOWN);
+    padSwitch(event.id, event.stick, event.axis, +1).set(value >= STICK_DOWN);
+}
+
+void Input::releaseKeysAndButtons() {
+    for (Switch& key : _keys)
+        key.set(false);
+    for (Switch& button : _mouse)
+        button.set(false);
+}
+
+void Input::releaseGonePads() {
+    const std::vector<SeatedPad>& pads = seatedPads();
+    const auto gone = [&](const ALLEGRO_JOYSTICK* joystick) {
+        return std::none_of(pads.begin(), pads.end(),
+                            [&](const SeatedPad& pad) { return pad.joystick == joystick; });
+    };
+    for (PadSwitch& input : _padSwitches)
+        if (gone(input.joystick))
+            input.state.set(false);
+    _axes.erase(std::remove_if(_axes.begin(), _axes.end(),
+                               [&](const AxisReading& reading) { return gone(reading.joystick); }),
+                _axes.end());
+}
+
+void Input::closeStep(const Window& window) {
+    for (Switch& key : _keys)
+        key.close();
+    for (Switch& button : _mouse)
+        button.close();
+    for (PadSwitch& input : _padSwitches)
+        input.state.close();
+    window.toBuffer(_displayX, _displayY, _mouseX, _mouseY);
+    _wheel = _wheelSoFar;
+    _wheelSoFar = 0;
+}

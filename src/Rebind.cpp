@@ -1,0 +1,139 @@
+// A rebind for games: pad buttons mapped to the inputs pressed next, taken from events.
+#include "Rebind.h"
+
+#include "Input.h"
+#include "Pads.h"
+
+#include <algorithm>
+#include <cmath>
+
+void Rebind::start(Controller& pad, std::vector<int> buttons) {
+    if (active())
+        end(false);
+    _ended.reset();
+    buttons.erase(std::remove_if(buttons.begin(), buttons.end(),
+                                 [](int id) { return id < FIRST_PAD_BUTTON || id >= MAX_BUTTONS; }),
+                  buttons.end());
+    if (buttons.empty())
+        return;
+    _pad = &pad;
+    _buttons = std::move(buttons);
+    _next = 0;
+    _before.clear();
+    for (int id : _buttons) {
+        const Button* mapping = pad.mapping(id);
+        _before.emplace_back(id, mapping ? std::make_shared<Button>(*mapping) : nullptr);
+    }
+    _taken.reset();
+}
+
+int Rebind::button() const {
+    return active() && !_taken ? _buttons[_next] : PAD_UNDEFINED;
+}
+
+std::optional<Rebind::End> Rebind::takeEnd() {
+    return std::exchange(_ended, std::nullopt);
+}
+
+int& Rebind::sideOf(const ALLEGRO_JOYSTICK* joystick, int stick, int axis) {
+    const PadInput input{joystick, stick, axis, 0};
+    for (auto& [known, side] : _sides)
+        if (known == input)
+            return side;
+    _sides.emplace_back(input, 0);
+    return _sides.back().second;
+}
+
+void Rebind::take(const ALLEGRO_EVENT& event) {
+    // The sides of the sticks are followed also between rebinds: a stick already pushed when a
+    // rebind starts is not taken until it has come back.
+    if (event.type == ALLEGRO_EVENT_JOYSTICK_AXIS) {
+        const ALLEGRO_JOYSTICK_EVENT& axis = event.joystick;
+        int& side = sideOf(axis.id, axis.stick, axis.axis);
+        const int was = side;
+        side = axis.pos >= Input::STICK_DOWN ? 1 : axis.pos <= -Input::STICK_DOWN ? -1 : 0;
+        if (!active() || side == was)
+            return;
+        if (_taken && _taken->pad == PadInput{axis.id, axis.stick, axis.axis, was})
+            released();
+        if (!_taken && side != 0)
+            takePad({axis.id, axis.stick, axis.axis, side});
+        return;
+    }
+    if (!active())
+        return;
+    switch (event.type) {
+    case ALLEGRO_EVENT_KEY_DOWN:
+        if (event.keyboard.keycode == ALLEGRO_KEY_ESCAPE)
+            end(false);
+        else if (!_taken)
+            takeKey(event.keyboard.keycode);
+        break;
+    case ALLEGRO_EVENT_KEY_UP:
+        if (_taken && _taken->key == event.keyboard.keycode)
+            released();
+        break;
+    case ALLEGRO_EVENT_JOYSTICK_BUTTON_DOWN:
+        if (!_taken)
+            takePad({event.joystick.id, -1, event.joystick.button, 0});
+        break;
+    case ALLEGRO_EVENT_JOYSTICK_BUTTON_UP:
+        if (_taken && _taken->pad == PadInput{event.joystick.id, -1, event.joystick.button, 0})
+            released();
+        break;
+    case ALLEGRO_EVENT_JOYSTICK_CONFIGURATION: {
+        // A pad unplugged while its input is held has let it go.
+        const auto& pads = seatedPads();
+        if (_taken && _taken->pad &&
+            std::none_of(pads.begin(), pads.end(), [&](const SeatedPad& pad) {
+                return pad.joystick == _taken->pad->joystick;
+            }))
+            released();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Rebind::takeKey(int keyCode) {
+    const int id = _buttons[_next];
+    _pad->addButton(id, std::make_shared<Button>(id, keyCode, 0, 0, 0, NO_DIRECTION, NO_BUTTON));
+    _taken = Taken{keyCode, std::nullopt};
+}
+
+void Rebind::takePad(const PadInput& input) {
+    const auto& pads = seatedPads();
+    const auto pad = std::find_if(pads.begin(), pads.end(), [&](const SeatedPad& seated) {
+        return seated.joystick == input.joystick;
+    });
+    if (pad == pads.end())
+        return;
+    const int id = _buttons[_next];
+    const int place = static_cast<int>(pad - pads.begin());
+    auto mapping =
+        input.stick < 0
+            ? std::make_shared<Button>(id, NO_KEY, place, 0, 0, NO_DIRECTION, input.index)
+            : std::make_shared<Button>(id, NO_KEY, place, input.stick, input.index,
+                                       static_cast<float>(input.side), NO_BUTTON);
+    namePadAt(*mapping, place);
+    _pad->addButton(id, std::move(mapping));
+    _taken = Taken{0, input};
+}
+
+void Rebind::released() {
+    _taken.reset();
+    if (++_next == _buttons.size())
+        end(true);
+}
+
+void Rebind::end(bool completed) {
+    if (!completed)
+        for (const auto& [id, mapping] : _before)
+            _pad->addButton(id, mapping);
+    _ended = End{_pad, completed};
+    _pad = nullptr;
+    _buttons.clear();
+    _before.clear();
+    _taken.reset();
+}

@@ -1,0 +1,137 @@
+// A game on the engine-owned frame that tells what its steps see, for the tests. It prints
+// "ready" after its first step, then, in each step, one line per edge:
+//   key NAME pressed|released, down|up        a key (by keyName)
+//   mouse N pressed|released at X,Y           a mouse button, the mouse in buffer pixels
+//   wheel N                                   the wheel's notches
+//   PAD_NAME pressed|released, down|up        a pad button of its controller
+// and "answers differ" if a query asked twice in a step gives two answers. Its controller maps
+// PAD_A to button 0 of pad 0, the d-pad of pad 0 and the up arrow to the directions, and PAD_L
+// to Left Shift; with the argument --layout, only the standard layout of pad 0, asked for at
+// start-up. F1 rebinds PAD_UP, F2 the first ten pad buttons; a rebind's end prints "rebind
+// completed" or "rebind cancelled" and the rebound buttons' bindings. Space toggles fullscreen,
+// Escape quits, the close button quits unless --keep-open. A frame that runs more than one step
+// prints "frame ran N steps". At the end: "steps S dropped D during rebind R".
+#include "Controller.h"
+#include "Data.h"
+#include "Misc.h"
+#include "ZarvoGame.h"
+
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+const int MOUSE_BUTTONS_SHOWN = 3;
+
+class GameProbe : public ZarvoGame {
+public:
+    GameProbe(bool layout, bool keepOpen) : _layout(layout), _keepOpen(keepOpen) {}
+
+    int init() override {
+        _window->setAudio(false);
+        if (startWindow("game probe", {false, 160, 90, 2, 0}) != 0)
+            return 1;
+        if (_layout) {
+            _pad.useStandardLayout(0);
+        } else {
+            _pad.mapPadButton(PAD_A, 0, 0);
+            _pad.mapDpad(0);
+            _pad.addKey(PAD_UP, ALLEGRO_KEY_UP);
+            _pad.mapKey(PAD_L, ALLEGRO_KEY_LSHIFT);
+        }
+        return 0;
+    }
+
+    int done() override {
+        std::cout << "steps " << steps() << " dropped " << stepsDropped() << " during rebind "
+                  << _stepsRebinding << "\n";
+        return 0;
+    }
+
+    void step(double) override {
+        ++_stepsSinceDrawn;
+        if (!_ready) {
+            std::cout << "ready\n";
+            _ready = true;
+        }
+        if (rebinding())
+            ++_stepsRebinding;
+        const Input& in = input();
+        for (int key = 1; key < ALLEGRO_KEY_MAX; ++key)
+            report("key " + keyName(key), in.keyPressed(key), in.keyReleased(key), in.keyDown(key));
+        for (int button = 1; button <= MOUSE_BUTTONS_SHOWN; ++button)
+            report("mouse " + std::to_string(button), in.mousePressed(button),
+                   in.mouseReleased(button), in.mouseDown(button),
+                   " at " + std::to_string(in.mouseX()) + "," + std::to_string(in.mouseY()));
+        if (in.wheel() != 0)
+            std::cout << "wheel " << in.wheel() << "\n";
+        for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id)
+            report(getSNESButtonDico(id), in.pressed(_pad, id), in.released(_pad, id),
+                   in.down(_pad, id));
+        if (in.pressed(_pad, PAD_A) != in.pressed(_pad, PAD_A) ||
+            in.keyPressed(ALLEGRO_KEY_SPACE) != in.keyPressed(ALLEGRO_KEY_SPACE) ||
+            in.down(_pad, PAD_UP) != in.down(_pad, PAD_UP))
+            std::cout << "answers differ\n";
+
+        if (in.keyPressed(ALLEGRO_KEY_F1))
+            rebind(_pad, {PAD_UP});
+        if (in.keyPressed(ALLEGRO_KEY_F2))
+            rebind(_pad, {PAD_START, PAD_SELECT, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_A,
+                          PAD_B, PAD_X, PAD_Y});
+        if (in.keyPressed(ALLEGRO_KEY_SPACE))
+            _window->toggleFullScreen(-1);
+        if (in.keyPressed(ALLEGRO_KEY_ESCAPE))
+            _quit = true;
+        std::cout << std::flush;
+    }
+
+    void draw() override {
+        if (_stepsSinceDrawn > 1)
+            std::cout << "frame ran " << _stepsSinceDrawn << " steps\n" << std::flush;
+        _stepsSinceDrawn = 0;
+        al_clear_to_color(rebinding() ? al_map_rgb(0, 0, 120) : al_map_rgb(20, 20, 20));
+    }
+
+    bool closeRequested() override {
+        std::cout << "close asked\n" << std::flush;
+        return !_keepOpen;
+    }
+
+    void rebindEnded(Controller& pad, bool completed) override {
+        std::cout << "rebind " << (completed ? "completed" : "cancelled") << " "
+                  << pad.bindings().dump() << "\n"
+                  << std::flush;
+    }
+
+private:
+    // One line per edge of an input, as the file's comment says.
+    static void report(const std::string& name, bool pressed, bool released, bool down,
+                       const std::string& where = "") {
+        const char* state = down ? ", down" : ", up";
+        if (pressed)
+            std::cout << name << " pressed" << state << where << "\n";
+        if (released)
+            std::cout << name << " released" << state << where << "\n";
+    }
+
+    bool _layout;
+    bool _keepOpen;
+    Controller _pad;
+    bool _ready = false;
+    int _stepsSinceDrawn = 0;
+    long long _stepsRebinding = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setEngineLines(false);
+    bool layout = false;
+    bool keepOpen = false;
+    for (int i = 1; i < argc; ++i) {
+        layout |= std::strcmp(argv[i], "--layout") == 0;
+        keepOpen |= std::strcmp(argv[i], "--keep-open") == 0;
+    }
+    GameProbe probe(layout, keepOpen);
+    return probe.run();
+}
