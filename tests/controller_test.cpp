@@ -336,14 +336,14 @@ TEST_F(ControllerTest, SlotNumbersOutsideTheTableReadAsReleasedAndChangeNothing)
         EXPECT_EQ(get(id), "0");
         EXPECT_EQ(source(id), "0");
     }
-    for (int id = PAD_START; id <= PAD_R; ++id)
+    for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id)
         EXPECT_EQ(get(id), "0") << getSNESButtonDico(id);
 }
 
 TEST_F(ControllerTest, AFreshControllerReadsNoDevice) {
     holdKey(XK_z, ALLEGRO_KEY_Z);
     send({button(0), button(3), axis(ABS_X, AXIS_MAX), axis(ABS_HAT0Y, -1)});
-    for (int id = PAD_START; id <= PAD_R; ++id)
+    for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id)
         EXPECT_EQ(get(id), "0") << getSNESButtonDico(id);
 }
 
@@ -621,7 +621,7 @@ TEST_P(StandardLayoutTest, PutsEachButtonWhereItSits) {
             probe.settlePad();
         };
         send(input.value);
-        for (int id = PAD_START; id <= PAD_R; ++id)
+        for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id)
             EXPECT_EQ(probe.ask("get " + std::to_string(id)), id == expected ? "1" : "0")
                 << getSNESButtonDico(id);
         send(0);

@@ -220,6 +220,23 @@ INSTANTIATE_TEST_SUITE_P(Joysticks, TraceTest, ::testing::Values(0, 1), [](const
     return info.param ? std::string("VirtualPad") : std::string("NoPad");
 });
 
+// The demo's window keeps the library's title, the program's name, and its close button does
+// nothing: a click of the left mouse button after it still prints player 0's listing.
+TEST_F(OnXServerTest, TheDemoKeepsItsUntitledWindowAndIgnoresTheCloseButton) {
+    RunningGame game(sandbox, *server);
+    ASSERT_TRUE(game.started) << game.program->output() << game.program->errorOutput();
+    EXPECT_EQ(game.client.title(game.window), "zarvo");
+    game.client.requestClose(game.window);
+    const Geometry window = game.client.geometry(game.window);
+    game.client.moveTo(window.x + 10, window.y + 10);
+    game.client.buttonDown(1);
+    ASSERT_TRUE(game.program->waitForOutput("- init ZarvoEngine OK !\n*** show Controller", 10s))
+        << game.program->output();
+    game.client.buttonUp(1);
+    EXPECT_TRUE(game.program->running());
+    EXPECT_EQ(game.quit(), 0);
+}
+
 // Both markers start at the buffer's centre in whole pixels. Their lamps are the only pure
 // black on screen: four discs of radius 4 at 48 pixels left and right of the centre and 24
 // above and below it.
