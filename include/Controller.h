@@ -35,8 +35,12 @@ enum SNESButton { PAD_UNDEFINED, ZARVO_PAD_BUTTONS(ZARVO_PAD_BUTTON_ENUMERATOR) 
 // MAX_BUTTONS; ++id)` visits every button.
 const int FIRST_PAD_BUTTON = PAD_START;
 
-// The names of the slots, "PAD_UNDEFINED" to "MAX_BUTTONS", indexed by slot.
-extern const std::vector<std::string> SNESButtonDico;
+// The names of the slots, "PAD_UNDEFINED" to "MAX_BUTTONS", indexed by slot. A constant, so that
+// it can be read while other globals are made.
+#define ZARVO_PAD_BUTTON_NAME(name) #name,
+inline constexpr const char* SNESButtonDico[] = {
+    "PAD_UNDEFINED", ZARVO_PAD_BUTTONS(ZARVO_PAD_BUTTON_NAME) "MAX_BUTTONS"};
+#undef ZARVO_PAD_BUTTON_NAME
 
 // A controller reads at most this many joysticks: the pads after them in the library's list are
 // not seen.

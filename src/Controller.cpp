@@ -8,11 +8,6 @@
 #include <cmath>
 #include <iterator>
 
-#define ZARVO_PAD_BUTTON_NAME(name) #name,
-const std::vector<std::string> SNESButtonDico = {
-    "PAD_UNDEFINED", ZARVO_PAD_BUTTONS(ZARVO_PAD_BUTTON_NAME) "MAX_BUTTONS"};
-#undef ZARVO_PAD_BUTTON_NAME
-
 // A raw axis reading, with a centred stick as exactly 0.0.
 static float centred(float reading) {
     return std::fabs(reading) < CENTRED_AXIS_LIMIT ? 0.0f : reading;

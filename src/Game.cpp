@@ -368,6 +368,6 @@ void Game::runAssignButton(int player, int id) {
     al_draw_textf(_window->font(), color, _window->centerX(), _window->centerY() - 20, -1,
                   "PLAYER : %s", _manPlayer.getPlayer(player)->getName().c_str());
     al_draw_textf(_window->font(), color, _window->centerX(), _window->centerY(), -1,
-                  "ASSIGN BUTTON : %s", SNESButtonDico[id].c_str());
+                  "ASSIGN BUTTON : %s", SNESButtonDico[id]);
     _window->endRender();
 }

@@ -96,11 +96,15 @@ float Input::strength(Controller& pad, int id) const {
     if (!mapping)
         return 0.0f;
     float strength = 0.0f;
-    for (const Switch* input : switchesOf(pad, id))
-        if (input->down)
-            strength = 1.0f;
+    if (mapping->_idKey > 0 && mapping->_idKey < ALLEGRO_KEY_MAX && _keys[mapping->_idKey].down)
+        strength = 1.0f;
     const ALLEGRO_JOYSTICK* joystick = mapping->readsPad() ? padJoystick(*mapping) : nullptr;
-    if (joystick && mapping->_idDirection != NO_DIRECTION)
+    if (!joystick)
+        return strength;
+    if (const Switch* button = padSwitch(joystick, -1, mapping->_idButton, 0);
+        mapping->_idButton >= 0 && button && button->down)
+        strength = 1.0f;
+    if (mapping->_idDirection != NO_DIRECTION)
         for (const AxisReading& reading : _axes)
             if (reading.joystick == joystick && reading.stick == mapping->_idStick &&
                 reading.axis == mapping->_idAxis)

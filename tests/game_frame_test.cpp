@@ -146,6 +146,28 @@ TEST_F(GameFrameTest, TheMouseIsInBufferPixelsAndTheWheelCountsNotches) {
     EXPECT_EQ(probe.quit(), 0);
 }
 
+// A stick's centred analog value, both directions as one axis.
+TEST_F(GameFrameTest, AStickReadsItsAnalogValue) {
+    Probe probe(*server, sandbox, pad);
+    const struct {
+        int value;
+        std::string line;
+    } readings[] = {{16384, "stick 0.50\n"}, {-32768, "stick -1.00\n"}, {0, "stick 0.00\n"}};
+    for (const auto& reading : readings) {
+        pad.setAxis(ABS_X, reading.value);
+        EXPECT_TRUE(probe.waitFor(reading.line)) << probe.program.output();
+    }
+    EXPECT_EQ(probe.quit(), 0);
+}
+
+// Asked for the display's vertical sync (which Xvfb does not give), the game runs as before.
+TEST_F(GameFrameTest, AGameThatAsksForVerticalSyncRuns) {
+    Probe probe(*server, sandbox, pad, {"--vsync"});
+    probe.client.tap(XK_space);
+    EXPECT_TRUE(probe.waitFor("key SPACE released, up\n")) << probe.program.output();
+    EXPECT_EQ(probe.quit(), 0);
+}
+
 // Left and right Shift are two keys; a binding to Left Shift does not answer Right Shift.
 TEST_F(GameFrameTest, RightShiftIsNotLeftShift) {
     Probe probe(*server, sandbox, pad);
@@ -332,10 +354,10 @@ TEST(GameWindowManagerTest, TheWindowIsAboveOthersOnlyWhileFullscreen) {
         return std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE") != state.end();
     };
     EXPECT_FALSE(above());
-    probe.client.tap(XK_space);
+    probe.client.tap(XK_F3);
     EXPECT_TRUE(waitUntil(above, 5s));
     probe.client.focus(probe.window);
-    probe.client.tap(XK_space);
+    probe.client.tap(XK_F3);
     EXPECT_TRUE(waitUntil([&] { return !above(); }, 5s));
     probe.client.focus(probe.window);
     EXPECT_EQ(probe.quit(), 0);

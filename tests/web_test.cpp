@@ -521,4 +521,14 @@ TEST_P(WebPongTest, LeftPaddleGoesUp) {
 INSTANTIATE_TEST_SUITE_P(Pong, WebPongTest, ::testing::ValuesIn(pongCases),
                          [](const auto& info) { return info.param.name; });
 
+// pong, on the engine-owned frame, is called by the browser frame by frame: its page carries no
+// ASYNCIFY runtime, which the demo's blocking loop needs.
+TEST(WebBuildTest, OnlyTheDemoIsLinkedWithAsyncify) {
+    const auto asyncified = [](const std::string& script) {
+        return readFile(webBuild / script).find("Asyncify") != std::string::npos;
+    };
+    EXPECT_FALSE(asyncified("examples/pong/pong.js"));
+    EXPECT_TRUE(asyncified("zarvo.js"));
+}
+
 } // namespace

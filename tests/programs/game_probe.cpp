@@ -4,18 +4,23 @@
 //   mouse N pressed|released at X,Y           a mouse button, the mouse in buffer pixels
 //   wheel N                                   the wheel's notches
 //   PAD_NAME pressed|released, down|up        a pad button of its controller
+//   stick V                                   the left stick's horizontal axis as one value, when
+//   it
+//                                             changes (Input::axis)
 // and "answers differ" if a query asked twice in a step gives two answers. Its controller maps
 // PAD_A to button 0 of pad 0, the d-pad of pad 0 and the up arrow to the directions, and PAD_L
 // to Left Shift; with the argument --layout, only the standard layout of pad 0, asked for at
 // start-up. F1 rebinds PAD_UP, F2 the first ten pad buttons; a rebind's end prints "rebind
-// completed" or "rebind cancelled" and the rebound buttons' bindings. Space toggles fullscreen,
-// Escape quits, the close button quits unless --keep-open. A frame that runs more than one step
+// completed" or "rebind cancelled" and the rebound buttons' bindings. F3 toggles fullscreen,
+// Escape quits, the close button quits unless --keep-open; --vsync asks for the display's vertical
+// sync. A frame that runs more than one step
 // prints "frame ran N steps". At the end: "steps S dropped D during rebind R".
 #include "Controller.h"
 #include "Data.h"
 #include "Misc.h"
 #include "ZarvoGame.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -25,10 +30,12 @@ const int MOUSE_BUTTONS_SHOWN = 3;
 
 class GameProbe : public ZarvoGame {
 public:
-    GameProbe(bool layout, bool keepOpen) : _layout(layout), _keepOpen(keepOpen) {}
+    GameProbe(bool layout, bool keepOpen, bool vsync)
+        : _layout(layout), _keepOpen(keepOpen), _vsync(vsync) {}
 
     int init() override {
         _window->setAudio(false);
+        _window->setVsync(_vsync);
         if (startWindow("game probe", {false, 160, 90, 2, 0}) != 0)
             return 1;
         if (_layout) {
@@ -39,6 +46,8 @@ public:
             _pad.addKey(PAD_UP, ALLEGRO_KEY_UP);
             _pad.mapKey(PAD_L, ALLEGRO_KEY_LSHIFT);
         }
+        _stick.mapPadDirection(PAD_LEFT, 0, 0, HORIZONTAL_AXIS, -1.0f);
+        _stick.mapPadDirection(PAD_RIGHT, 0, 0, HORIZONTAL_AXIS, +1.0f);
         return 0;
     }
 
@@ -68,6 +77,13 @@ public:
         for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id)
             report(getSNESButtonDico(id), in.pressed(_pad, id), in.released(_pad, id),
                    in.down(_pad, id));
+        const float stick = in.axis(_stick, PAD_LEFT, PAD_RIGHT);
+        if (stick != _stickShown) {
+            char shown[16];
+            std::snprintf(shown, sizeof shown, "%.2f", stick);
+            std::cout << "stick " << shown << "\n";
+            _stickShown = stick;
+        }
         if (in.pressed(_pad, PAD_A) != in.pressed(_pad, PAD_A) ||
             in.keyPressed(ALLEGRO_KEY_SPACE) != in.keyPressed(ALLEGRO_KEY_SPACE) ||
             in.down(_pad, PAD_UP) != in.down(_pad, PAD_UP))
@@ -78,7 +94,7 @@ public:
         if (in.keyPressed(ALLEGRO_KEY_F2))
             rebind(_pad, {PAD_START, PAD_SELECT, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_A,
                           PAD_B, PAD_X, PAD_Y});
-        if (in.keyPressed(ALLEGRO_KEY_SPACE))
+        if (in.keyPressed(ALLEGRO_KEY_F3))
             _window->toggleFullScreen(-1);
         if (in.keyPressed(ALLEGRO_KEY_ESCAPE))
             _quit = true;
@@ -116,7 +132,10 @@ private:
 
     bool _layout;
     bool _keepOpen;
+    bool _vsync;
     Controller _pad;
+    Controller _stick;
+    float _stickShown = 0;
     bool _ready = false;
     int _stepsSinceDrawn = 0;
     long long _stepsRebinding = 0;
@@ -128,10 +147,12 @@ int main(int argc, char** argv) {
     setEngineLines(false);
     bool layout = false;
     bool keepOpen = false;
+    bool vsync = false;
     for (int i = 1; i < argc; ++i) {
         layout |= std::strcmp(argv[i], "--layout") == 0;
         keepOpen |= std::strcmp(argv[i], "--keep-open") == 0;
+        vsync |= std::strcmp(argv[i], "--vsync") == 0;
     }
-    GameProbe probe(layout, keepOpen);
+    GameProbe probe(layout, keepOpen, vsync);
     return probe.run();
 }

@@ -21,8 +21,8 @@ inline std::string controllerListing(const std::map<int, std::string>& mapped = 
     std::string listing = "*** show Controller *** \n";
     for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id) {
         const auto values = mapped.find(id);
-        listing += " id = " + std::to_string(id) + " ::  > " + SNESButtonDico[id] + " = " +
-                   (values == mapped.end() ? "0 0 0 0 0 -1" : values->second) + "\n";
+        listing += " id = " + std::to_string(id) + " ::  > " + std::string(SNESButtonDico[id]) +
+                   " = " + (values == mapped.end() ? "0 0 0 0 0 -1" : values->second) + "\n";
     }
     return listing;
 }
