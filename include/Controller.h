@@ -2,13 +2,15 @@
 #define ZARVO_CONTROLLER_H
 
 #include <allegro5/allegro.h>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace zarvo {
 
 // The pad buttons, each with its name, once: the enumeration, the name table and every loop over
 // the buttons are made from this list, so a new button is one line here. The slot numbers follow
@@ -131,6 +133,9 @@ class Controller {
 public:
     Controller();
     virtual ~Controller();
+    // A copy has mappings of its own, equal to the original's: changing one changes not the other.
+    Controller(const Controller& other);
+    Controller& operator=(const Controller& other);
 
     void showController();
     void addButton(int id, int idKey, int idJoy, int id_stick, int idAxis, float idDirection,
@@ -197,6 +202,8 @@ int scanKey();
 // nothing is active.
 std::shared_ptr<Button> getButton(int id);
 
+// Lists the sticks, axes and buttons of the pad at `index` in the library's list, or says that no
+// pad is there. An axis line carries its stick's number; the axis's name tells it apart.
 void showGamePadInfo(int index);
 
 // The name of Allegro key code `keyCode` as in its constant, without "ALLEGRO_KEY_" ("A", "UP",
@@ -205,5 +212,7 @@ void showGamePadInfo(int index);
 std::string keyName(int keyCode);
 // The key code of a name given by keyName, or 0 for a name that is none.
 int keyCode(const std::string& name);
+
+} // namespace zarvo
 
 #endif

@@ -1,14 +1,17 @@
 #ifndef ZARVO_DATA_H
 #define ZARVO_DATA_H
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include <climits>
 #include <optional>
 #include <string>
 
-using json = nlohmann::json;
-
 struct lua_State;
+
+namespace zarvo {
+
+using json = nlohmann::json;
 
 // The window a game starts with (ZarvoEngine::startWindow).
 struct Settings {
@@ -24,9 +27,26 @@ struct Settings {
 // truncated). Throws the JSON library's error for a missing key or a wrong type, and
 // std::range_error for a number outside its range; each error's text names the key.
 Settings readWindowSettings(const json& config);
-// The demo's settings: those of readWindowSettings, and the grid spacing "gridW" and "gridH"
-// (positive), checked here as the demo reads them every frame.
-Settings readSettings(const json& config);
+
+// A game's own settings, read by type. Each throws, naming the key, when it is missing (the JSON
+// library's out_of_range: "key 'speed' not found"), holds a value of another type (its type_error:
+// "\"speed\": type must be number, but is string") or, for a whole number, one outside
+// `minimum` .. `maximum` (std::range_error: "\"speed\" must be a whole number from 1 to 10"; a
+// fraction is truncated). All three derive from std::exception: print what().
+bool readBoolean(const json& settings, const char* key);
+int readWholeNumber(const json& settings, const char* key, int minimum = INT_MIN,
+                    int maximum = INT_MAX);
+double readNumber(const json& settings, const char* key);
+std::string readString(const json& settings, const char* key);
+
+// Where a game's files are. gameDataFile: `name` in the game's data folder, data/ beside its
+// executable, wherever the game is started from (in a browser, data/ among the page's files).
+// userFile: `name` in the user's own folder for the game, made when missing, where a game saves
+// what the player changes even when the game is installed read-only: Allegro's user settings path
+// ($XDG_CONFIG_HOME/<executable's name>/, by default ~/.config/<name>/, on Linux; the name's
+// folder in %APPDATA% on Windows); empty when there is none. Both start Allegro's core if it has not started yet.
+std::string gameDataFile(const std::string& name);
+std::string userFile(const std::string& name);
 
 // Reads and writes JSON files; holds no state between calls.
 class Data {
@@ -44,9 +64,13 @@ public:
     // the data has no JSON text (a string that is not UTF-8), the file is not a regular file
     // the process may write, or the new text cannot be written in full beside it.
     void saveJsonFile(std::string filename, json data);
-    // Prints the entries of the Lua table on top of the stack, nested tables included. Built
-    // only where Lua is (src/DataLua.cpp): the Windows build has no Lua.
+    // Prints the entries of the Lua table on top of the stack, nested tables included. A table
+    // that holds a table being printed (the globals hold themselves) is printed once:
+    // where it comes again, its key is followed by "(a table that holds this one)". Anything but
+    // a table on top gives one line that says so.
     void PrintTable(lua_State* L);
 };
+
+} // namespace zarvo
 
 #endif

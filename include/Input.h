@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+namespace zarvo {
+
 class Window;
 
 // The input of one step of a game, from the library's events: keys, mouse buttons, the mouse and
@@ -119,5 +121,7 @@ private:
     int _wheel = 0;
     bool _muted = false;
 };
+
+} // namespace zarvo
 
 #endif

@@ -1,13 +1,18 @@
 #ifndef ZARVO_MISC_H
 #define ZARVO_MISC_H
 
-#include <iostream>
 #include <string>
+#include <string_view>
+
+namespace zarvo {
+
+// Writes `text` to the standard output as it is: log's output.
+void writeTrace(std::string_view text);
 
 // Writes a trace message unchanged and hands back the status, so that an operation can report
 // and return in one statement: `return log(1, "- init Game error !\n");`
 template <typename E, typename M> E log(E error, const M& msg) {
-    std::cout << msg;
+    writeTrace(msg);
     return error;
 }
 
@@ -29,11 +34,13 @@ std::string oneLine(std::string text);
 float pourcent(float maxValue, float value);
 
 // `endRange` is a count, not an upper bound: the result lies in beginRange .. beginRange +
-// endRange - 1. Drawn from the C library's rand, which gives the same numbers every run until
+// endRange - 1. A count below 1 leaves no choice: the result is beginRange. Drawn from the C library's rand, which gives the same numbers every run until
 // it is seeded: see seedRandom.
 int random(int beginRange, int endRange);
 // Seeds the generator behind random: seedRandom(std::time(nullptr)) once in a game's init for
 // other numbers each run, a fixed seed to play the same run again.
 void seedRandom(unsigned int seed);
+
+} // namespace zarvo
 
 #endif

@@ -3,11 +3,13 @@
 
 #include "Controller.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace zarvo {
 
 class Player {
 public:
@@ -64,5 +66,7 @@ private:
 // pad unplugged).
 void assignButton(PlayerManager& playerManager, int player, int id,
                   std::function<void(int, int)> run);
+
+} // namespace zarvo
 
 #endif

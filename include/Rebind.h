@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace zarvo {
+
 // Maps pad buttons of a controller, one after the other, to the inputs the player presses next: a
 // key, a joystick button or a stick direction, taken from the library's events while the game
 // goes on (ZarvoEngine::rebind). A tap however short is taken. Only a press made after the rebind
@@ -71,5 +73,7 @@ private:
     std::vector<std::pair<PadInput, int>> _sides;
     std::optional<End> _ended;
 };
+
+} // namespace zarvo
 
 #endif

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace zarvo {
+
 // How many times a buffer fits a monitor in both directions, in whole numbers.
 inline int fitsOn(int monitorW, int monitorH, int screenW, int screenH) {
     return std::min(monitorW / screenW, monitorH / screenH);
@@ -21,5 +23,7 @@ inline int scaleFor(int requested, int stored, int fits, bool fullScreen) {
         scale = largest;
     return std::max(scale, 1);
 }
+
+} // namespace zarvo
 
 #endif

@@ -2,10 +2,13 @@
 #define ZARVO_WINDOW_H
 
 #include <allegro5/allegro.h>
-#include <allegro5/allegro_font.h>
-#include <allegro5/allegro_primitives.h>
 
-#include <vector>
+#include <memory>
+#include <string>
+
+struct ALLEGRO_FONT;
+
+namespace zarvo {
 
 // The display and the low-resolution back buffer every frame is drawn into. The buffer is shown
 // enlarged by a whole-number factor: in a framed window centred on its monitor, or in a
@@ -14,13 +17,17 @@
 // rule is scaleFor, in Scale.h).
 class Window {
 public:
-    Window() = default;
-    virtual ~Window() = default;
+    Window();
+    virtual ~Window();
 
     // Starts the library with all its subsystems, creates the display, the buffer and the font,
     // and places the window on monitor 0. 0 on success, 1 after printing what failed.
+    // A buffer side below 1 is refused before anything starts.
     int init(const char* name, int screenW, int screenH, int scaleWin, int scaleFull,
              bool fullScreen);
+    // Why the last init failed, as a line a game can print, also with the engine's lines off
+    // ("Unable to create the display"); empty after a success.
+    const std::string& failure() const { return _failure; }
     int done();
     // Before init: whether init starts the audio system, its codecs and 32 samples (it does
     // unless told otherwise). A game that plays no sound says false, and then starts also where
@@ -34,6 +41,9 @@ public:
     // Before init: whether each frame shown waits for the display's vertical sync (off unless
     // asked for; a display or driver may not offer it).
     void setVsync(bool vsync) { _vsync = vsync; }
+    // Before init: a font() drawn without anti-aliasing, so that text enlarged by the window's
+    // factor has no grey fringes (off unless asked for).
+    void setPixelFont(bool pixelFont) { _pixelFont = pixelFont; }
     bool vsync() const { return _vsync; }
     void beginRender();
     void endRender();
@@ -102,21 +112,28 @@ protected:
     bool _audio = true;
     const char* _title = nullptr; // a game's window: see setGameWindow
     bool _vsync = false;
+    bool _pixelFont = false;
     float _xMouse = 0;
     float _yMouse = 0;
 
 private:
+    // Prints the engine's failure `line`, keeps it as failure(), and gives init's 1.
+    int fail(const std::string& line);
     // The active mode's factor.
     int storedScale() const;
 
     ALLEGRO_DISPLAY* _windowDisplay = nullptr;
     ALLEGRO_BITMAP* _windowBuffer = nullptr;
     ALLEGRO_FONT* _font = nullptr;
+    std::string _failure;
     // The grid's vertices, kept from frame to frame so that drawing allocates nothing.
-    std::vector<ALLEGRO_VERTEX> _gridLines;
+    struct GridLines;
+    std::unique_ptr<GridLines> _gridLines;
     // The display's size at the latest frame presented.
     int _presentedW = 0;
     int _presentedH = 0;
 };
+
+} // namespace zarvo
 
 #endif

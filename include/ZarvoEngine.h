@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace zarvo {
+
 struct Settings;
 
 // The base of every game: drives init, then update and render once per frame-timer tick until
@@ -116,5 +118,7 @@ private:
     // A rebind has ended since the input's last step: that step's edges are the rebind's.
     bool _rebindEndedUnseen = false;
 };
+
+} // namespace zarvo
 
 #endif

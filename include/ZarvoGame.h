@@ -3,6 +3,8 @@
 
 #include "ZarvoEngine.h"
 
+namespace zarvo {
+
 // The base of a game that hands its loop to the engine. The engine takes the events of the frame
 // timer, the window, the keyboard, the mouse and the pads; calls step at a fixed step, with the
 // step's length, after taking that step's input (input()); and draw once per frame shown. After a
@@ -43,5 +45,7 @@ private:
     long long _steps = 0;
     long long _stepsDropped = 0;
 };
+
+} // namespace zarvo
 
 #endif

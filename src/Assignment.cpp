@@ -5,6 +5,10 @@
 #include "EngineLog.h"
 #include "Pads.h"
 
+#include <iostream>
+
+namespace zarvo {
+
 int scanKey() {
     ALLEGRO_KEYBOARD_STATE keyState;
     for (int code = 0; code < ALLEGRO_KEY_MAX; ++code) {
@@ -66,6 +70,10 @@ void assignButton(PlayerManager& playerManager, int player, int id,
 
 void showGamePadInfo(int index) {
     const char* dashes = "-------------------------------------\n";
+    if (index < 0 || index >= al_get_num_joysticks()) {
+        std::cout << dashes << "- GamePad : " << index << " is not connected \n" << dashes;
+        return;
+    }
     ALLEGRO_JOYSTICK* joystick = al_get_joystick(index);
     const int numSticks = al_get_joystick_num_sticks(joystick);
     const int numButtons = al_get_joystick_num_buttons(joystick);
@@ -83,3 +91,5 @@ void showGamePadInfo(int index) {
     }
     std::cout << dashes;
 }
+
+} // namespace zarvo

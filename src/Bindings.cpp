@@ -5,12 +5,16 @@
 #include "Misc.h"
 #include "Player.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+namespace zarvo {
 
 namespace {
 
@@ -193,3 +197,5 @@ void PlayerManager::loadBindings(const std::string& filename) {
                    " ; the default bindings are used !\n");
     }
 }
+
+} // namespace zarvo

@@ -4,9 +4,12 @@
 #include "EngineLog.h"
 #include "Pads.h"
 
+#include <iostream>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+
+namespace zarvo {
 
 // A raw axis reading, with a centred stick as exactly 0.0.
 static float centred(float reading) {
@@ -33,6 +36,23 @@ Controller::Controller() {
     for (int i = FIRST_PAD_BUTTON; i < MAX_BUTTONS; ++i)
         _arrayButton[i] = std::make_shared<Button>(i, 0, 0, 0, 0, 0.0f, -1);
     engineLog(0, "+++ Controller \n ");
+}
+
+Controller::Controller(const Controller& other)
+    : _layoutRequest(other._layoutRequest), _layoutTriedOn(other._layoutTriedOn) {
+    for (int i = 0; i < MAX_BUTTONS; ++i)
+        if (other._arrayButton[i])
+            _arrayButton[i] = std::make_shared<Button>(*other._arrayButton[i]);
+    engineLog(0, "+++ Controller \n ");
+}
+
+Controller& Controller::operator=(const Controller& other) {
+    for (int i = 0; i < MAX_BUTTONS; ++i)
+        _arrayButton[i] =
+            other._arrayButton[i] ? std::make_shared<Button>(*other._arrayButton[i]) : nullptr;
+    _layoutRequest = other._layoutRequest;
+    _layoutTriedOn = other._layoutTriedOn;
+    return *this;
 }
 
 Controller::~Controller() {
@@ -205,3 +225,5 @@ void Controller::followLayoutRequest() {
         return;
     useStandardLayout(_layoutRequest);
 }
+
+} // namespace zarvo

@@ -2,28 +2,30 @@
 
 #include "EngineLog.h"
 
+#include <nlohmann/json.hpp>
+
+#include "Platform.h"
+
+#include <allegro5/allegro.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zarvo {
+
 namespace {
 
-// The ranges of the whole-number settings. The buffer must fit a bitmap, so its sides stay well
-// below what graphics drivers refuse; the grid spacing divides the buffer every frame; a scale
-// may be any int (below 1 the buffer is shown at factor 1).
-struct Range {
-    double minimum;
-    double maximum;
-};
-const Range BUFFER_SIDE = {1, 8192};
-const Range POSITIVE = {1, INT_MAX};
-const Range ANY_INT = {INT_MIN, INT_MAX};
+// The buffer must fit a bitmap, so its sides stay well below what graphics drivers refuse.
+const int LARGEST_BUFFER_SIDE = 8192;
 
 // The setting `key`, which must hold a JSON value of the kind `is` tests for. The library's own
 // type error does not say which key holds the wrong value; this one does.
@@ -38,16 +40,6 @@ const json& setting(const json& settings, const char* key, bool (json::*is)() co
     return value;
 }
 
-// A setting as an int, the fraction truncated.
-int wholeNumber(const json& settings, const char* key, Range range) {
-    const double number =
-        std::trunc(setting(settings, key, &json::is_number, "number").get<double>());
-    if (number < range.minimum || number > range.maximum)
-        throw std::range_error("\"" + std::string(key) + "\" must be a whole number from " +
-                               std::to_string(static_cast<long long>(range.minimum)) + " to " +
-                               std::to_string(static_cast<long long>(range.maximum)));
-    return static_cast<int>(number);
-}
 
 // The whole content of an open file, or nothing when reading fails: a directory opens, but
 // cannot be read.
@@ -61,13 +53,19 @@ std::optional<std::string> contentOf(std::ifstream& file) {
     return text;
 }
 
-// The permissions of a file the process creates: what the umask leaves of read and write for
-// everyone. The umask can only be read by setting it; the program creates files on its main
-// thread only, so no file is created under the changed mask meanwhile.
-mode_t newFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+// Creates a file of a name that no file has yet beside `filename`, for writing: its name is set
+// in `temporary`. The file gets read and write for everyone, less what the umask takes away, as
+// every file the process creates. -1 when none can be made.
+int createTemporary(const std::string& filename, std::string& temporary) {
+    static std::mt19937 names{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = filename + "." + std::to_string(names() % 1000000000);
+        const int descriptor = open(temporary.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | platform::binaryFileFlag(), 0666);
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    return -1;
 }
 
 // Writes all of `text`.
@@ -84,21 +82,61 @@ bool writeAll(int descriptor, const std::string& text) {
 
 } // namespace
 
-Settings readWindowSettings(const json& config) {
-    Settings settings;
-    settings.fullScreen = setting(config, "fullscreen", &json::is_boolean, "boolean").get<bool>();
-    settings.width = wholeNumber(config, "width", BUFFER_SIDE);
-    settings.height = wholeNumber(config, "height", BUFFER_SIDE);
-    settings.scaleWin = wholeNumber(config, "scaleWin", ANY_INT);
-    settings.scaleFull = wholeNumber(config, "scaleFull", ANY_INT);
-    return settings;
+namespace {
+
+// Allegro's standard path `which` as a folder name ending in the separator, or empty.
+std::string standardPath(int which) {
+    if (!al_is_system_installed())
+        al_init();
+    ALLEGRO_PATH* path = al_get_standard_path(which);
+    if (!path)
+        return "";
+    const std::string folder = al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP);
+    al_destroy_path(path);
+    return folder;
 }
 
-Settings readSettings(const json& config) {
-    const Settings settings = readWindowSettings(config);
-    // The renderer reads the grid spacing every frame: checked once, here.
-    wholeNumber(config, "gridW", POSITIVE);
-    wholeNumber(config, "gridH", POSITIVE);
+} // namespace
+
+std::string gameDataFile(const std::string& name) {
+    return standardPath(ALLEGRO_RESOURCES_PATH) + "data" + ALLEGRO_NATIVE_PATH_SEP + name;
+}
+
+std::string userFile(const std::string& name) {
+    const std::string folder = standardPath(ALLEGRO_USER_SETTINGS_PATH);
+    if (folder.empty() || !al_make_directory(folder.c_str()))
+        return "";
+    return folder + name;
+}
+
+bool readBoolean(const json& settings, const char* key) {
+    return setting(settings, key, &json::is_boolean, "boolean").get<bool>();
+}
+
+int readWholeNumber(const json& settings, const char* key, int minimum, int maximum) {
+    const double number = std::trunc(readNumber(settings, key));
+    if (number < minimum || number > maximum)
+        throw std::range_error("\"" + std::string(key) + "\" must be a whole number from " +
+                               std::to_string(minimum) + " to " + std::to_string(maximum));
+    return static_cast<int>(number);
+}
+
+double readNumber(const json& settings, const char* key) {
+    return setting(settings, key, &json::is_number, "number").get<double>();
+}
+
+std::string readString(const json& settings, const char* key) {
+    return setting(settings, key, &json::is_string, "string").get<std::string>();
+}
+
+// A scale may be any int: below 1 the buffer is shown at factor 1.
+Settings readWindowSettings(const json& config) {
+    Settings settings;
+    settings.fullScreen = readBoolean(config, "fullscreen");
+    settings.width = readWholeNumber(config, "width", 1, LARGEST_BUFFER_SIDE);
+    settings.height = readWholeNumber(config, "height", 1, LARGEST_BUFFER_SIDE);
+    settings.scaleWin = readWholeNumber(config, "scaleWin");
+    settings.scaleFull = readWholeNumber(config, "scaleFull");
     return settings;
 }
 
@@ -134,19 +172,18 @@ void Data::saveJsonFile(std::string filename, json data) {
     if (replacing ? !S_ISREG(old.st_mode) || access(filename.c_str(), W_OK) != 0 : errno != ENOENT)
         return impossible();
 
-    std::string temporary = filename + ".XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
+    std::string temporary;
+    const int descriptor = createTemporary(filename, temporary);
     if (descriptor < 0)
         return impossible();
     bool saved = writeAll(descriptor, text);
     saved = close(descriptor) == 0 && saved;
-    // mkstemp makes the file private: it gets the permissions the old file had, or those of
-    // any file the process creates. std::filesystem's rename replaces an existing file on every
-    // system (the C library's does not on Windows).
+    // A file replaced keeps its permissions. std::filesystem's rename replaces an existing file
+    // on every system (the C library's does not on Windows).
     std::error_code error;
-    std::filesystem::permissions(
-        temporary,
-        static_cast<std::filesystem::perms>(replacing ? old.st_mode & 0777 : newFileMode()), error);
+    if (replacing)
+        std::filesystem::permissions(temporary,
+                                     static_cast<std::filesystem::perms>(old.st_mode & 0777), error);
     if (saved && !error)
         std::filesystem::rename(temporary, filename, error);
     if (!saved || error) {
@@ -155,3 +192,5 @@ void Data::saveJsonFile(std::string filename, json data) {
     }
     engineLog(0, "Json File Saved : " + filename + "\n");
 }
+
+} // namespace zarvo

@@ -3,6 +3,8 @@
 
 #include "Misc.h"
 
+namespace zarvo {
+
 // As log, for the engine's own lines: written only while the engine's lines are on
 // (setEngineLines); the status is handed back either way.
 template <typename E, typename M> E engineLog(E error, const M& msg) {
@@ -13,5 +15,7 @@ template <typename E, typename M> E engineLog(E error, const M& msg) {
 inline int engineFailure(int error, const std::string& msg) {
     return engineLines() ? logFailure(error, msg) : error;
 }
+
+} // namespace zarvo
 
 #endif

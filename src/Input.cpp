@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+namespace zarvo {
 
 void Input::Switch::set(bool isDown) {
     if (isDown == now)
@@ -219,3 +222,5 @@ void Input::closeStep(const Window& window) {
     _wheel = _wheelSoFar;
     _wheelSoFar = 0;
 }
+
+} // namespace zarvo

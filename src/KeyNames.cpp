@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace zarvo {
+
 namespace {
 
 // The names of Allegro's key constants without "ALLEGRO_KEY_", by key code; codes without a
@@ -48,3 +50,5 @@ int keyCode(const std::string& name) {
             return code;
     return 0;
 }
+
+} // namespace zarvo

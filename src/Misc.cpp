@@ -3,12 +3,19 @@
 #include "Platform.h"
 
 #include <cstdlib>
+#include <iostream>
+
+namespace zarvo {
 
 namespace {
 
 bool engineLinesOn = true;
 
 } // namespace
+
+void writeTrace(std::string_view text) {
+    std::cout << text;
+}
 
 void setEngineLines(bool on) {
     engineLinesOn = on;
@@ -33,6 +40,8 @@ float pourcent(float maxValue, float value) {
 }
 
 int random(int beginRange, int endRange) {
+    if (endRange < 1)
+        return beginRange;
     return beginRange + std::rand() % endRange;
 }
 
@@ -45,3 +54,5 @@ int logFailure(int error, const std::string& msg) {
     platform::showFailure(msg);
     return error;
 }
+
+} // namespace zarvo

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace zarvo {
+
 namespace {
 
 std::vector<SeatedPad> pads;
@@ -134,3 +136,5 @@ std::optional<PadLayout> standardLayout(int place) {
         return std::nullopt;
     return layout;
 }
+
+} // namespace zarvo

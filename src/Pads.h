@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zarvo {
+
 struct SeatedPad {
     ALLEGRO_JOYSTICK* joystick;
     std::string name;
@@ -31,5 +33,7 @@ bool buttonDown(ALLEGRO_JOYSTICK* joystick, const ALLEGRO_JOYSTICK_STATE& state,
 // The reading of an axis of `joystick` in `state`; 0.0 for a stick or axis the pad does not have.
 float padAxisReading(ALLEGRO_JOYSTICK* joystick, const ALLEGRO_JOYSTICK_STATE& state, int stick,
                      int axis);
+
+} // namespace zarvo
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "EngineLog.h"
 
+namespace zarvo {
+
 Player::Player(std::string name) : _name(std::move(name)) {
     engineLog(0, "+++ Player " + _name + " \n");
     _life = 100;
@@ -33,3 +35,5 @@ void PlayerManager::add(Player* player) {
 Player* PlayerManager::getPlayer(unsigned int index) {
     return index < _vecPlayer.size() ? _vecPlayer[index] : nullptr;
 }
+
+} // namespace zarvo

@@ -4,8 +4,12 @@
 #include "Input.h"
 #include "Pads.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
+
+namespace zarvo {
 
 void Rebind::start(Controller& pad, std::vector<int> buttons) {
     if (active())
@@ -137,3 +141,5 @@ void Rebind::end(bool completed) {
     _before.clear();
     _taken.reset();
 }
+
+} // namespace zarvo

@@ -1,5 +1,6 @@
 #include "Window.h"
 
+#include "Data.h"
 #include "EngineLog.h"
 #include "Platform.h"
 #include "Scale.h"
@@ -11,6 +12,10 @@
 #include <allegro5/allegro_ttf.h>
 
 #include <algorithm>
+#include <iostream>
+#include <vector>
+
+namespace zarvo {
 
 namespace {
 
@@ -34,12 +39,35 @@ const StartUpStep START_UP_STEPS[] = {
     {[] { return al_reserve_samples(32); }, "- Unable to reserve samples", true},
 };
 
-const char* const FONT_FILE = "data/Vedra.ttf";
+const char* const FONT_NAME = "Vedra.ttf";
 
 } // namespace
 
+struct Window::GridLines {
+    std::vector<ALLEGRO_VERTEX> vertices;
+};
+
+Window::Window() : _gridLines(std::make_unique<GridLines>()) {}
+
+Window::~Window() = default;
+
+// The engine's failure line, kept as the reason init gives a game: without the line's dash, its
+// closing " !" and its spaces and line break.
+int Window::fail(const std::string& line) {
+    _failure = line.substr(line.rfind("- ", 0) == 0 ? 2 : 0);
+    while (!_failure.empty() && (_failure.back() == ' ' || _failure.back() == '\n' ||
+                                 _failure.back() == '!'))
+        _failure.pop_back();
+    return engineFailure(1, line);
+}
+
 int Window::init(const char* name, int screenW, int screenH, int scaleWin, int scaleFull,
                  bool fullScreen) {
+    _failure.clear();
+    // Every factor is found by dividing by the buffer's sides.
+    if (screenW < 1 || screenH < 1)
+        return fail("- Unable to make a back buffer of " + std::to_string(screenW) + "x" +
+                    std::to_string(screenH) + " pixels ! \n");
     _name = name;
     _screenW = screenW;
     _screenH = screenH;
@@ -53,9 +81,8 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     // is asked about only then, since a passing connection can make an idle X server reset.
     for (const StartUpStep& step : START_UP_STEPS)
         if ((_audio || !step.audio) && !step.start())
-            return engineFailure(1, platform::displayAvailable()
-                                        ? step.failure
-                                        : "- Unable to open the display ! \n");
+            return fail(platform::displayAvailable() ? step.failure
+                                                     : "- Unable to open the display ! \n");
 
     // A factor beyond the monitor's maximum asks for a window the window system refuses (the
     // process ends on its error): the window is created and shown at most at monitor 0's
@@ -72,15 +99,17 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
         al_set_new_window_title(_title);
     _windowDisplay = al_create_display(_screenW * windowedScale, _screenH * windowedScale);
     if (!_windowDisplay)
-        return engineFailure(1, "- Unable to create the display ! \n");
+        return fail("- Unable to create the display ! \n");
     _windowBuffer = al_create_bitmap(_screenW, _screenH);
     if (!_windowBuffer)
-        return engineFailure(1, "- Unable to create the back buffer ! \n");
+        return fail("- Unable to create the back buffer ! \n");
     setWindow(_windowDisplay, _currentMonitor, _isFullScreen,
               _isFullScreen ? fullScreenScale : windowedScale);
-    _font = al_load_font(FONT_FILE, 8, 0);
+    // A game's font is in its data folder, the demo's in data/ where it was started.
+    const std::string fontFile = _title ? gameDataFile(FONT_NAME) : std::string("data/") + FONT_NAME;
+    _font = al_load_font(fontFile.c_str(), 8, _pixelFont ? ALLEGRO_TTF_MONOCHROME : 0);
     if (!_font)
-        return engineFailure(1, std::string("- Unable to load the font ") + FONT_FILE + " ! \n");
+        return fail("- Unable to load the font " + fontFile + " ! \n");
     return engineLog(0, "- init Window OK !\n");
 }
 
@@ -246,10 +275,11 @@ void Window::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
         return;
     // One line list for the whole grid: the same hairlines in the same order as one
     // al_draw_line each, for a fraction of the cost.
-    _gridLines.clear();
+    std::vector<ALLEGRO_VERTEX>& lines = _gridLines->vertices;
+    lines.clear();
     const auto line = [&](float x1, float y1, float x2, float y2) {
-        _gridLines.push_back({x1, y1, 0, 0, 0, color});
-        _gridLines.push_back({x2, y2, 0, 0, 0, color});
+        lines.push_back({x1, y1, 0, 0, 0, color});
+        lines.push_back({x2, y2, 0, 0, 0, color});
     };
     for (int i = 0; i < _screenW / sizeX; ++i) {
         const float x = i * sizeX + 0.5f;
@@ -259,7 +289,7 @@ void Window::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
         const float y = i * sizeY + 0.5f;
         line(0.5f, y, _screenW + 0.5f, y);
     }
-    al_draw_prim(_gridLines.data(), nullptr, nullptr, 0, static_cast<int>(_gridLines.size()),
+    al_draw_prim(lines.data(), nullptr, nullptr, 0, static_cast<int>(lines.size()),
                  ALLEGRO_PRIM_LINE_LIST);
 }
 
@@ -274,3 +304,5 @@ void Window::showVideoAdapters() {
                   << "- size H  : " << info.y2 - info.y1 << "\n";
     }
 }
+
+} // namespace zarvo

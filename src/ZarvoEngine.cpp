@@ -5,6 +5,8 @@
 #include "Pads.h"
 #include "Platform.h"
 
+namespace zarvo {
+
 ZarvoEngine::ZarvoEngine() {
     _quit = false;
     _window = std::make_shared<Window>();
@@ -33,6 +35,12 @@ int ZarvoEngine::finishZarvoEngine() {
 }
 
 void ZarvoEngine::setFramerate(int framerate) {
+    // A second call replaces the first queue and timer.
+    if (_eventQueue)
+        al_destroy_event_queue(_eventQueue);
+    if (_framerateTimer)
+        al_destroy_timer(_framerateTimer);
+    _listening = false;
     _eventQueue = al_create_event_queue();
     _framerate = static_cast<float>(framerate);
     _framerateTimer = al_create_timer(1.0 / _framerate);
@@ -110,7 +118,6 @@ void ZarvoEngine::pollFramerate() {
 }
 
 int ZarvoEngine::initZarvoEngine() {
-    platform::keepFreedMemory();
     if (init() != 0)
         return engineLog(1, "- init Game error !\n");
     return engineLog(0, "- init ZarvoEngine OK !\n");
@@ -130,3 +137,5 @@ int ZarvoEngine::doneZarvoEngine() {
         return engineLog(1, "- done Game error !\n");
     return engineLog(0, "- done ZarvoEngine OK !\n");
 }
+
+} // namespace zarvo

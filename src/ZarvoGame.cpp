@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace zarvo {
+
 int ZarvoGame::run() {
     if (initZarvoEngine() != 0)
         return engineLog(1, "- init ZarvoEngine error !\n");
@@ -42,3 +44,5 @@ void ZarvoGame::render() {
     draw();
     _window->endRender();
 }
+
+} // namespace zarvo

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {

@@ -8,6 +8,7 @@
 #include "VirtualPad.h"
 #include "Wait.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 #include <linux/input.h>
 
@@ -18,6 +19,7 @@
 #include <X11/keysym.h>
 
 using namespace std::chrono_literals;
+using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {

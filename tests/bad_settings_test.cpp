@@ -10,6 +10,7 @@
 #include "XClient.h"
 #include "XvfbSuite.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <X11/keysym.h>
 
 using namespace std::chrono_literals;
+using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {

@@ -22,6 +22,7 @@
 #include <X11/keysym.h>
 
 using namespace std::chrono_literals;
+using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {
@@ -595,6 +596,18 @@ const LayoutCase layoutCases[] = {
      true,
      faceButtons +
          std::vector<std::pair<PadInput, int>>{{code(BTN_DPAD_UP), 0}, {code(BTN_DPAD_LEFT), 0}}},
+    // A throttle is a stick of its own: the hat comes after it.
+    {"ThrottleBeforeTheHat",
+     {"Pad With A Throttle",
+      {{ABS_X, AXIS_MIN, AXIS_MAX},
+       {ABS_Y, AXIS_MIN, AXIS_MAX},
+       {ABS_THROTTLE, 0, 255},
+       {ABS_HAT0X, -1, 1},
+       {ABS_HAT0Y, -1, 1}},
+      withoutCAndZ},
+     {BTN_THUMBR, 10},
+     true,
+     faceButtons + hatDirections},
     // A joystick's buttons tell nothing of where they sit: no layout, nothing mapped.
     {"NoConvention",
      padWith("Flight Stick", {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP, BTN_TOP2, BTN_PINKIE},

@@ -2,6 +2,7 @@
 // listing. All in-process; the files live in a temporary directory.
 #include "Controller.h"
 #include "Data.h"
+#include "DemoSettings.h"
 #include "Files.h"
 #include "Misc.h"
 #include "Process.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <clocale>
@@ -32,6 +34,7 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {
@@ -523,11 +526,19 @@ const TableCase tableCases[] = {
     {"Array", "{'p', 'q'}", {"1 = p", "2 = q"}},
     {"NumbersInLuaFormat", "{n = 2.5, m = -7, [3] = 'three'}", {"3 = three", "m = -7", "n = 2.5"}},
     {"FunctionsAndEmptyTablesPrintNothing", "{f = function() end, t = {}, s = 's'}", {"s = s"}},
+    // A table that holds itself, or a table that holds it, is printed once and marked.
+    {"HoldsItself",
+     "(function() local t = {a = 'x'}; t.self = t; return t end)()",
+     {"a = x", "self = (a table that holds this one)"}},
+    {"NestedTableHoldsItsHolder",
+     "(function() local t = {a = 'x'}; t.child = {b = 'y', up = t}; return t end)()",
+     {"a = x", "b = y", "up = (a table that holds this one)"}},
+    {"NotATable", "'a string'", {"PrintTable: no table on top of the stack"}},
 };
 
 class PrintTableTest : public ::testing::TestWithParam<TableCase> {};
 
-TEST_P(PrintTableTest, PrintsStringAndNumberEntriesAndLeavesTheStackAsItWas) {
+TEST_P(PrintTableTest, PrintsEachTableOnceAndLeavesTheStackAsItWas) {
     LuaTable table(GetParam().constructor);
     lua_State* L = table.state();
     lua_pushvalue(L, -1); // a reference copy below the table that gets printed

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {

@@ -15,6 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
 
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/keysym.h>
@@ -89,13 +92,17 @@ protected:
         client.focus(window);
     }
 
-    // Copies a game's settings file from its source folder into the sandbox's data folder.
-    void addSettings(const std::string& game) {
-        sandbox.writeDataFile(game + ".json", readFile(std::string(ZARVO_SOURCE_DIR) +
-                                                       "/examples/" + game + "/" + game + ".json"));
+    // The X server, and the player's own folder (userFile): the game's folder in it.
+    Environment environment() const {
+        return combined(XvfbSuite<Base>::server->environment(),
+                        {{"XDG_CONFIG_HOME", userFolder.path().string()}});
+    }
+    std::string savedFile(const std::string& game, const std::string& name) const {
+        return readFile(userFolder.path() / game / name);
     }
 
     Sandbox sandbox;
+    TempDirectory userFolder{"zarvo-user"};
     XClient client{XvfbSuite<Base>::server->display()};
     WindowId window = 0;
 };
@@ -105,9 +112,9 @@ const auto increased = [](int before, int now) { return now > before; };
 
 class PongTest : public GameSuite<::testing::TestWithParam<Build>> {};
 
+// pong finds its data beside its executable: it is started from a sandbox with no data of pong's.
 TEST_P(PongTest, KeysMoveThePaddlesAndATapOfEscapeEndsTheGame) {
-    addSettings("pong");
-    Program game(sandbox, server->environment(), GetParam().binary);
+    Program game(sandbox, environment(), GetParam().binary);
     focusWindowOf(game.pid());
 
     holdUntilMoved(XK_w, leftPaddle, &Box::top, decreased);
@@ -122,10 +129,9 @@ TEST_P(PongTest, KeysMoveThePaddlesAndATapOfEscapeEndsTheGame) {
 TEST_P(PongTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
     const PadDescription alpha = PadDescription::standard("Zarvo Pad Alpha");
     const PadDescription beta = PadDescription::standard("Zarvo Pad Beta");
-    addSettings("pong");
     const auto savedUp = [&](const std::string& player) {
         try {
-            return nlohmann::json::parse(sandbox.readDataFile("bindings.json"))
+            return nlohmann::json::parse(savedFile("pong", "bindings.json"))
                 .at(player)
                 .at("PAD_UP");
         } catch (const std::exception&) {
@@ -134,8 +140,7 @@ TEST_P(PongTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
     };
     {
         VirtualPad pads({alpha, beta});
-        Program game(sandbox, combined(server->environment(), pads.environment()),
-                     GetParam().binary);
+        Program game(sandbox, combined(environment(), pads.environment()), GetParam().binary);
         focusWindowOf(game.pid());
         holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 0); }, leftPaddle,
                        &Box::top, decreased);
@@ -157,7 +162,7 @@ TEST_P(PongTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
                                                           "stick": 2, "axis": 1, "direction": -1})"));
 
     VirtualPad pads({beta, alpha});
-    Program game(sandbox, combined(server->environment(), pads.environment()), GetParam().binary);
+    Program game(sandbox, combined(environment(), pads.environment()), GetParam().binary);
     focusWindowOf(game.pid());
     holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 0); }, rightPaddle,
                    &Box::top, decreased);
@@ -169,14 +174,14 @@ TEST_P(PongTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
 // A bindings file that pong cannot read stays as the player wrote it: pong saves only after a
 // rebind.
 TEST_P(PongTest, ABindingsFileWithATypoIsLeftAsItIs) {
-    addSettings("pong");
     const std::string typo = R"({"Left": {"PAD_UP": {"key": "WW"}}})";
-    sandbox.writeDataFile("bindings.json", typo);
-    Program game(sandbox, server->environment(), GetParam().binary);
+    std::filesystem::create_directories(userFolder.path() / "pong");
+    writeFile(userFolder.path() / "pong/bindings.json", typo);
+    Program game(sandbox, environment(), GetParam().binary);
     focusWindowOf(game.pid());
     holdUntilMoved(XK_w, leftPaddle, &Box::top, decreased);
     EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
-    EXPECT_EQ(sandbox.readDataFile("bindings.json"), typo);
+    EXPECT_EQ(savedFile("pong", "bindings.json"), typo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PongTest, ::testing::ValuesIn(pongBuilds),
@@ -184,11 +189,54 @@ INSTANTIATE_TEST_SUITE_P(Builds, PongTest, ::testing::ValuesIn(pongBuilds),
 
 class ExampleTest : public GameSuite<::testing::Test> {};
 
-// A settings file the game cannot read ends its start with one line of its own that names it.
+// A settings file the game cannot read ends its start with one line of its own that names it:
+// pong copied without its data folder.
 TEST_F(ExampleTest, PongWithoutItsSettingsFileSaysSoAndEndsWithStatusOne) {
-    Program game(sandbox, server->environment(), INSTALLED_PONG);
+    TempDirectory install{"zarvo-pong"};
+    std::filesystem::copy_file(INSTALLED_PONG, install.path() / "pong");
+    Program game(sandbox, environment(), (install.path() / "pong").string());
     EXPECT_EQ(game.wait(30s), 1) << game.output();
-    EXPECT_EQ(game.errorOutput(), "pong: data/pong.json is missing or unreadable\n");
+    EXPECT_EQ(game.errorOutput(), "pong: " + (install.path() / "data/pong.json").string() +
+                                      " is missing or unreadable\n");
+}
+
+// Installed where the player may not write, and started by that player from elsewhere, pong
+// reads its data beside itself and saves a rebind in the player's own folder.
+TEST_F(ExampleTest, PongInstalledReadOnlySavesInThePlayersFolder) {
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody || geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run pong as the user nobody";
+    TempDirectory install{"zarvo-pong"};
+    std::filesystem::copy(std::filesystem::path(INSTALLED_PONG).parent_path() / "data",
+                          install.path() / "data");
+    std::filesystem::copy_file(INSTALLED_PONG, install.path() / "pong");
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                          std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(install.path()))
+        std::filesystem::permissions(entry.path(),
+                                     entry.is_directory() || entry.path().filename() == "pong"
+                                         ? readOnly
+                                         : readOnly & ~std::filesystem::perms::owner_exec &
+                                               ~std::filesystem::perms::group_exec &
+                                               ~std::filesystem::perms::others_exec);
+    std::filesystem::permissions(install.path(), readOnly);
+    std::filesystem::permissions(userFolder.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(sandbox.directory(), std::filesystem::perms::all);
+
+    Program game(sandbox, environment(), (install.path() / "pong").string(), {},
+                 Identity{nobody->pw_uid, nobody->pw_gid});
+    focusWindowOf(game.pid());
+    holdUntilMoved(XK_w, leftPaddle, &Box::top, decreased);
+    client.tap(XK_F1);
+    ASSERT_TRUE(waitUntil([&] { return bounds(promptBand).has_value(); }, 10s));
+    client.tap(XK_i);
+    client.tap(XK_k);
+    ASSERT_TRUE(waitUntil([&] { return !bounds(promptBand).has_value(); }, 10s));
+    EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
+    const nlohmann::json saved = nlohmann::json::parse(savedFile("pong", "bindings.json"));
+    EXPECT_EQ(saved.at("Left").at("PAD_UP"), nlohmann::json::parse(R"({"key": "I"})"));
+    std::filesystem::permissions(install.path(), std::filesystem::perms::owner_all);
 }
 
 // A program run with the environment as it is, without the null sound output that Program
@@ -259,7 +307,7 @@ TEST_F(ExampleTest, CatchWithoutADisplaySaysSoInOneLineOfItsOwnAndEndsWithStatus
     Program game(sandbox, {{"DISPLAY", ""}}, INSTALLED_CATCH);
     EXPECT_EQ(game.wait(30s), 1);
     EXPECT_EQ(game.output(), "");
-    EXPECT_EQ(game.errorOutput(), "catch: cannot open the window (is there a display?)\n");
+    EXPECT_EQ(game.errorOutput(), "catch: cannot open the window: Unable to open the display\n");
 }
 
 } // namespace

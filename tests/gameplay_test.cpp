@@ -16,6 +16,7 @@
 #include <X11/keysym.h>
 
 using namespace std::chrono_literals;
+using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {

@@ -6,6 +6,7 @@
 #include "XClient.h"
 #include "XServer.h"
 
+#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest-spi.h>

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zarvo;
+
 using zarvo::test::CoutCapture;
 
 namespace {

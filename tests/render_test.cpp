@@ -12,6 +12,7 @@
 #include <sstream>
 
 using namespace std::chrono_literals;
+using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <set>
 
+using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {

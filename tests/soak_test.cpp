@@ -11,6 +11,7 @@
 #include "XClient.h"
 #include "XServer.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 #include <linux/input.h>
 
@@ -25,6 +26,7 @@
 #include <X11/keysym.h>
 
 using namespace std::chrono_literals;
+using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "Trace.h"
 #include "Wait.h"
 
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <sstream>
 
 using namespace std::chrono_literals;
+using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {

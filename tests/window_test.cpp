@@ -26,6 +26,7 @@
 #include <X11/Xlib.h>
 
 using namespace std::chrono_literals;
+using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {

@@ -6,12 +6,15 @@
 #include "Misc.h"
 #include "ZarvoGame.h"
 
+#include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
 
 #include <algorithm>
 #include <ctime>
 #include <iostream>
 #include <vector>
+
+using namespace zarvo;
 
 namespace {
 
@@ -35,9 +38,10 @@ struct Block {
 class Catch : public ZarvoGame {
 public:
     int init() override {
-        _window->setAudio(false); // the game plays no sound
+        _window->setAudio(false);    // the game plays no sound
+        _window->setPixelFont(true); // the score's text without grey fringes
         if (startWindow("Catch", WINDOW) != 0) {
-            std::cerr << "catch: cannot open the window (is there a display?)\n";
+            std::cerr << "catch: cannot open the window: " << _window->failure() << "\n";
             return 1;
         }
         seedRandom(std::time(nullptr)); // other blocks each run

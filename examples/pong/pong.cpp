@@ -8,22 +8,28 @@
 #include "Player.h"
 #include "ZarvoGame.h"
 
+#include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <ctime>
 #include <iostream>
 
+using namespace zarvo;
+
 namespace {
 
-// The window's settings: "fullscreen", "width" and "height" (the court), "scaleWin", "scaleFull".
-const char* const SETTINGS_FILE = "data/pong.json";
+// The window's settings: "fullscreen", "width" and "height" (the court), "scaleWin", "scaleFull";
+// and pong's own: "ballSpeed", in pixels a step.
+// Beside the game's executable, in data/.
+const char* const SETTINGS_FILE = "pong.json";
 const float PADDLE_WIDTH = 4;
 const float PADDLE_HEIGHT = 32;
 const float PADDLE_SPEED = 3;
 const float BALL_SIZE = 4;
-const float BALL_SPEED = 2;
-const char* const BINDINGS_FILE = "data/bindings.json";
+// In the player's own folder (userFile).
+const char* const BINDINGS_FILE = "bindings.json";
 // The keys that rebind each player's paddle.
 const int REBIND_KEYS[2] = {ALLEGRO_KEY_F1, ALLEGRO_KEY_F2};
 const ALLEGRO_COLOR PADDLE_COLOURS[2] = {{0, 200 / 255.0f, 1, 1}, {1, 200 / 255.0f, 0, 1}};
@@ -48,12 +54,15 @@ public:
         // The settings first; then the window (it starts Allegro) and the frame timer; then
         // everything that reads input or draws.
         try {
-            const std::optional<json> file = Data().readJsonFile(SETTINGS_FILE);
+            const std::string settingsFile = gameDataFile(SETTINGS_FILE);
+            const std::optional<json> file = Data().readJsonFile(settingsFile);
             if (!file)
-                return startUpError(std::string(SETTINGS_FILE) + " is missing or unreadable");
+                return startUpError(settingsFile + " is missing or unreadable");
             _settings = readWindowSettings(*file);
+            // A setting of pong's own: its error names the key.
+            _ballSpeed = static_cast<float>(readNumber(*file, "ballSpeed"));
         } catch (const std::exception& error) { // not JSON, a key missing, a wrong value
-            return startUpError(std::string(SETTINGS_FILE) + ": " + error.what());
+            return startUpError(gameDataFile(SETTINGS_FILE) + ": " + error.what());
         }
         if (startWindow("Pong", _settings) != 0)
             return 1;
@@ -68,7 +77,7 @@ public:
             pad(player)->mapKey(PAD_DOWN, keys[player][1]);
             pad(player)->useStandardLayout(player);
         }
-        _players.loadBindings(BINDINGS_FILE);
+        _players.loadBindings(userFile(BINDINGS_FILE));
         _paddles[0] = {8, (_settings.height - PADDLE_HEIGHT) / 2, 0};
         _paddles[1] = {_settings.width - 8 - PADDLE_WIDTH, (_settings.height - PADDLE_HEIGHT) / 2,
                        0};
@@ -95,7 +104,7 @@ public:
 
     void rebindEnded(Controller&, bool completed) override {
         if (completed)
-            _players.saveBindings(BINDINGS_FILE);
+            _players.saveBindings(userFile(BINDINGS_FILE));
     }
 
     void draw() override {
@@ -171,11 +180,12 @@ private:
     void serve(int direction) {
         _ballX = (_settings.width - BALL_SIZE) / 2;
         _ballY = (_settings.height - BALL_SIZE) / 2;
-        _ballDX = direction * BALL_SPEED;
+        _ballDX = direction * _ballSpeed;
         _ballDY = random(-1, 3) * 0.5f;
     }
 
     Settings _settings{};
+    float _ballSpeed = 0;
     PlayerManager _players;
     Paddle _paddles[2]{};
     float _ballX = 0;

@@ -9,11 +9,16 @@
 #include <string>
 
 // The few things the library leaves to each operating system.
-namespace platform {
+namespace zarvo::platform {
 
 // Keeps memory the program frees for its own later use rather than giving it back to the
-// system at once. Process-wide; called before the library starts.
+// system at once. Process-wide: the demo asks for it before the library starts; the engine
+// leaves a game's allocator alone.
 void keepFreedMemory();
+
+// The flag of open() that writes a file's bytes as they are, where the C library would otherwise
+// change line ends (Windows' O_BINARY); 0 elsewhere.
+int binaryFileFlag();
 
 // Whether a display can be opened at all (on X11: whether an X server answers).
 bool displayAvailable();
@@ -63,6 +68,6 @@ void showFailure(const std::string& line);
 // the shoulders, 8 select, 9 start, 12 to 15 the d-pad up, down, left, right).
 bool standardLayout(ALLEGRO_JOYSTICK* joystick, PadLayout& layout);
 
-} // namespace platform
+} // namespace zarvo::platform
 
 #endif

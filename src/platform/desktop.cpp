@@ -4,6 +4,8 @@
 
 #include "Platform.h"
 
+namespace zarvo {
+
 void platform::monitorInfo(int adapter, ALLEGRO_MONITOR_INFO* info) {
     al_get_monitor_info(adapter, info);
 }
@@ -21,3 +23,5 @@ int platform::runFrames(const std::function<bool()>& frame, const std::function<
 bool platform::framesArePaced() {
     return false;
 }
+
+} // namespace zarvo

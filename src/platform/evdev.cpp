@@ -1,8 +1,10 @@
 // Platform code for Linux pads: standardLayout, from the kernel's gamepad codes of the device
 // Allegro opened. Allegro's Linux driver numbers a pad's buttons in the order of their codes and
 // names them only "B1", "B2", ..., so the codes are asked of the device itself, on the descriptor
-// the driver holds, and numbered as the driver numbers them (src/linux/ljoynu.c in Allegro
-// 5.2.8). Left to Allegro: finding, opening and reading the pads.
+// the driver holds (found by its device file), and numbered as the driver numbers them
+// (src/linux/ljoynu.c in Allegro 5.2.8; the standard layout's tests press every button of pads
+// whose codes and axes shift that numbering, and fail where the copy differs). Left to Allegro:
+// finding, opening and reading the pads.
 //
 // The driver takes no button outside its ranges, so a d-pad reported as BTN_DPAD_UP .. RIGHT
 // (some kernel drivers do) cannot be read through it: such a pad's layout has no directions.
@@ -12,13 +14,18 @@
 #include <dirent.h>
 #include <linux/input.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <string>
+
+namespace zarvo {
 
 namespace {
 
@@ -78,9 +85,24 @@ std::optional<Numbering> numberingOf(int descriptor) {
     return numbering;
 }
 
+// The device files the library opens pads from: those its configuration names ([joystick]
+// device0 ... device31), and those in /dev/input.
+bool isPadDevice(const std::string& path) {
+    if (path.rfind("/dev/input/", 0) == 0)
+        return true;
+    const ALLEGRO_CONFIG* config = al_get_system_config();
+    for (int number = 0; config && number < 32; ++number) {
+        const char* device =
+            al_get_config_value(config, "joystick", ("device" + std::to_string(number)).c_str());
+        if (device && path == device)
+            return true;
+    }
+    return false;
+}
+
 // The numbering of the device the library opened for `joystick`: among the process's
-// descriptors, an input device of the pad's name with the inputs the library counts. Two pads of
-// one name are taken to be of one make, with the same codes.
+// descriptors open on a pad's device file, an input device of the pad's name with the inputs the
+// library counts. Two pads of one name are taken to be of one make, with the same codes.
 std::optional<Numbering> numberingOf(ALLEGRO_JOYSTICK* joystick) {
     DIR* descriptors = opendir("/proc/self/fd");
     if (!descriptors)
@@ -88,9 +110,11 @@ std::optional<Numbering> numberingOf(ALLEGRO_JOYSTICK* joystick) {
     std::optional<Numbering> found;
     while (const dirent* entry = readdir(descriptors)) {
         char name[256] = {};
+        char target[PATH_MAX] = {};
         const int descriptor = std::atoi(entry->d_name);
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || descriptor == dirfd(descriptors) ||
-            ioctl(descriptor, EVIOCGNAME(sizeof name - 1), name) < 0 ||
+            readlinkat(dirfd(descriptors), entry->d_name, target, sizeof target - 1) < 0 ||
+            !isPadDevice(target) || ioctl(descriptor, EVIOCGNAME(sizeof name - 1), name) < 0 ||
             std::strcmp(name, al_get_joystick_name(joystick)) != 0)
             continue;
         found = numberingOf(descriptor);
@@ -136,3 +160,5 @@ bool platform::standardLayout(ALLEGRO_JOYSTICK* joystick, PadLayout& layout) {
             layout[button] = {-1, axis->second.first, axis->second.second, direction};
     return true;
 }
+
+} // namespace zarvo

@@ -1,9 +1,11 @@
-// Platform code for the GNU C library: keepFreedMemory, through glibc's allocator settings.
-// Everything else about memory is left to the C library's defaults.
+// Platform code for the GNU C library: keepFreedMemory, through glibc's allocator settings, and
+// files written as they are. Everything else about memory is left to the C library's defaults.
 
 #include "Platform.h"
 
 #include <malloc.h>
+
+namespace zarvo {
 
 // The renderer allocates and frees the same large blocks every frame. By default glibc gives
 // freed memory at the top of the heap back to the system and serves big blocks from fresh
@@ -12,3 +14,10 @@ void platform::keepFreedMemory() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
+
+// glibc writes a file's bytes as they are.
+int platform::binaryFileFlag() {
+    return 0;
+}
+
+} // namespace zarvo

@@ -9,7 +9,13 @@
 
 #include <utility>
 
+namespace zarvo {
+
 void platform::keepFreedMemory() {}
+
+int platform::binaryFileFlag() {
+    return 0;
+}
 
 // A pad in the browser's standard mapping, as the page's Gamepad API reports it for the pad of
 // that name; SDL passes its button numbers through.
@@ -112,3 +118,5 @@ void platform::keepLastPicture(ALLEGRO_DISPLAY*) {
 void platform::showFailure(const std::string& line) {
     EM_ASM({ Module.showFailure(UTF8ToString($0)); }, line.c_str());
 }
+
+} // namespace zarvo

@@ -3,7 +3,7 @@
 // opening the display (there is always one to open) and the window's frame, which Allegro adds
 // or removes at once by changing the window's style, so the window is placed without waiting.
 // Memory reuse is left to the C library: the glibc tuning answers a cost measured with Linux's
-// OpenGL renderer, not here.
+// OpenGL renderer, not here. Files are written as they are (O_BINARY).
 
 #include "Platform.h"
 
@@ -11,8 +11,15 @@
 #include <windows.h>
 
 #include <cstring>
+#include <fcntl.h>
+
+namespace zarvo {
 
 void platform::keepFreedMemory() {}
+
+int platform::binaryFileFlag() {
+    return O_BINARY;
+}
 
 // Allegro's XInput driver names each button after its label on the pad; the labels tell where
 // the buttons sit (A bottom, B right, X left, Y top). A DirectInput pad's buttons carry the
@@ -76,3 +83,5 @@ void platform::stopKeepingInFront(ALLEGRO_DISPLAY* display) {
     HWND hwnd = al_get_win_window_handle(display);
     SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
+
+} // namespace zarvo

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace zarvo {
+
 bool platform::displayAvailable() {
     Display* x = XOpenDisplay(nullptr);
     if (!x)
@@ -112,3 +114,5 @@ void platform::stopKeepingInFront(ALLEGRO_DISPLAY* display) {
     setAbove(x, al_get_x_window_id(display), false);
     XCloseDisplay(x);
 }
+
+} // namespace zarvo

@@ -15,6 +15,8 @@
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/keysym.h>
 
+using namespace zarvo;
+
 using namespace std::chrono_literals;
 
 namespace zarvo::test {

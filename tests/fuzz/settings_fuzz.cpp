@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes through the settings path the game starts with: the file is read as
 // the game reads it, parsed, and every setting fetched, converted and checked.
 #include "Data.h"
+#include "DemoSettings.h"
 
+#include <nlohmann/json.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+
+using namespace zarvo;
 
 namespace {
 

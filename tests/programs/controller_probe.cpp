@@ -20,6 +20,8 @@
 #include <memory>
 #include <sstream>
 
+using namespace zarvo;
+
 namespace {
 
 ALLEGRO_JOYSTICK_STATE firstJoystickState() {

@@ -21,8 +21,12 @@
 #include "ZarvoGame.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <cstring>
 #include <iostream>
+#include <iostream>
+
+using namespace zarvo;
 
 namespace {
 
@@ -36,8 +40,10 @@ public:
     int init() override {
         _window->setAudio(false);
         _window->setVsync(_vsync);
-        if (startWindow("game probe", {false, 160, 90, 2, 0}) != 0)
+        if (startWindow("game probe", {false, 160, 90, 2, 0}) != 0) {
+            std::cerr << _window->failure() << "\n";
             return 1;
+        }
         if (_layout) {
             _pad.useStandardLayout(0);
         } else {

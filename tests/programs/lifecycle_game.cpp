@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+using namespace zarvo;
+
 namespace {
 
 class LifecycleGame : public ZarvoEngine {

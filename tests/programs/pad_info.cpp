@@ -6,6 +6,8 @@
 
 #include <iostream>
 
+using namespace zarvo;
+
 int main() {
     if (!al_init() || !al_install_joystick() || al_get_num_joysticks() < 1) {
         std::cerr << "no joystick\n";

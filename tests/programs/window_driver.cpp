@@ -24,6 +24,8 @@
 #include <sstream>
 #include <string>
 
+using namespace zarvo;
+
 namespace {
 
 enum class Picture { Black, Pattern, Grid };

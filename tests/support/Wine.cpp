@@ -20,14 +20,21 @@ Wine::Wine() {
     writeFile(_home.path() / ".asoundrc", "pcm.!default { type null }\n");
     if (std::filesystem::exists(prefixMade))
         return;
-    std::filesystem::remove_all(prefix);
     const auto server = XServer::startXvfb();
     const Environment environment = combined(this->environment(), server->environment());
+    // Wine's first start in a new prefix now and then fails to load its own kernel32.dll while
+    // the machine is busy; a second start in a fresh prefix has always succeeded.
     std::string errors;
-    if (runCommand({"wineboot", "-i"}, environment, 300s, &errors) != 0 ||
-        runCommand({"wineserver", "-w"}, environment, 60s, &errors) != 0)
-        throw std::runtime_error("cannot make the Wine prefix " + prefix.string() + ":\n" + errors);
-    writeFile(prefixMade, "");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::filesystem::remove_all(prefix);
+        runCommand({"wineserver", "-k"}, environment, 30s);
+        if (runCommand({"wineboot", "-i"}, environment, 300s, &errors) == 0 &&
+            runCommand({"wineserver", "-w"}, environment, 60s, &errors) == 0) {
+            writeFile(prefixMade, "");
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make the Wine prefix " + prefix.string() + ":\n" + errors);
 }
 
 Wine::~Wine() {

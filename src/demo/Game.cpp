@@ -1,10 +1,12 @@
 #include "Game.h"
 
 #include "Misc.h"
+#include "Platform.h"
 
 #include <allegro5/allegro_primitives.h>
 
 #include <algorithm>
+#include <iostream>
 
 namespace {
 
@@ -194,6 +196,7 @@ int Game::loadSettings() {
 }
 
 int Game::init() {
+    platform::keepFreedMemory();
     if (loadSettings() != 0)
         return 1;
     _keyFull = false;

@@ -2,6 +2,7 @@
 #define ZARVO_GAME_H
 
 #include "Data.h"
+#include "DemoSettings.h"
 #include "Player.h"
 #include "ZarvoEngine.h"
 
@@ -12,8 +13,12 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+// The demo uses the engine's names as they are.
+using namespace zarvo;
 
 // A marker that one player moves over the buffer; its four lamps show the directions pressed
 // in the current frame.
