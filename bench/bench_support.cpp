@@ -34,7 +34,8 @@ std::optional<Settings> loadSettings(const char* program) {
 
 int windowScale(const Settings& settings, int monitorW, int monitorH) {
     return zarvo::scaleFor(-1, settings.scaleWin,
-                    zarvo::fitsOn(monitorW, monitorH, settings.width, settings.height), false);
+                           zarvo::fitsOn(monitorW, monitorH, settings.width, settings.height),
+                           false);
 }
 
 void FrameCounter::count() {
