@@ -44,7 +44,8 @@ std::string readString(const json& settings, const char* key);
 // userFile: `name` in the user's own folder for the game, made when missing, where a game saves
 // what the player changes even when the game is installed read-only: Allegro's user settings path
 // ($XDG_CONFIG_HOME/<executable's name>/, by default ~/.config/<name>/, on Linux; the name's
-// folder in %APPDATA% on Windows); empty when there is none. Both start Allegro's core if it has not started yet.
+// folder in %APPDATA% on Windows); empty when there is none. Both start Allegro's core if it has
+// not started yet.
 std::string gameDataFile(const std::string& name);
 std::string userFile(const std::string& name);
 

@@ -4,9 +4,9 @@
 #include "EngineLog.h"
 #include "Pads.h"
 
-#include <iostream>
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <iterator>
 
 namespace zarvo {

@@ -12,8 +12,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -40,7 +40,6 @@ const json& setting(const json& settings, const char* key, bool (json::*is)() co
     return value;
 }
 
-
 // The whole content of an open file, or nothing when reading fails: a directory opens, but
 // cannot be read.
 std::optional<std::string> contentOf(std::ifstream& file) {
@@ -60,8 +59,8 @@ int createTemporary(const std::string& filename, std::string& temporary) {
     static std::mt19937 names{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = filename + "." + std::to_string(names() % 1000000000);
-        const int descriptor = open(temporary.c_str(),
-                                    O_WRONLY | O_CREAT | O_EXCL | platform::binaryFileFlag(), 0666);
+        const int descriptor =
+            open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | platform::binaryFileFlag(), 0666);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
@@ -182,8 +181,8 @@ void Data::saveJsonFile(std::string filename, json data) {
     // on every system (the C library's does not on Windows).
     std::error_code error;
     if (replacing)
-        std::filesystem::permissions(temporary,
-                                     static_cast<std::filesystem::perms>(old.st_mode & 0777), error);
+        std::filesystem::permissions(
+            temporary, static_cast<std::filesystem::perms>(old.st_mode & 0777), error);
     if (saved && !error)
         std::filesystem::rename(temporary, filename, error);
     if (!saved || error) {

@@ -55,8 +55,8 @@ Window::~Window() = default;
 // closing " !" and its spaces and line break.
 int Window::fail(const std::string& line) {
     _failure = line.substr(line.rfind("- ", 0) == 0 ? 2 : 0);
-    while (!_failure.empty() && (_failure.back() == ' ' || _failure.back() == '\n' ||
-                                 _failure.back() == '!'))
+    while (!_failure.empty() &&
+           (_failure.back() == ' ' || _failure.back() == '\n' || _failure.back() == '!'))
         _failure.pop_back();
     return engineFailure(1, line);
 }
@@ -106,7 +106,8 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     setWindow(_windowDisplay, _currentMonitor, _isFullScreen,
               _isFullScreen ? fullScreenScale : windowedScale);
     // A game's font is in its data folder, the demo's in data/ where it was started.
-    const std::string fontFile = _title ? gameDataFile(FONT_NAME) : std::string("data/") + FONT_NAME;
+    const std::string fontFile =
+        _title ? gameDataFile(FONT_NAME) : std::string("data/") + FONT_NAME;
     _font = al_load_font(fontFile.c_str(), 8, _pixelFont ? ALLEGRO_TTF_MONOCHROME : 0);
     if (!_font)
         return fail("- Unable to load the font " + fontFile + " ! \n");

@@ -8,9 +8,9 @@
 #include "VirtualPad.h"
 #include "Wait.h"
 
-#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <nlohmann/json.hpp>
 
 #include <regex>
 

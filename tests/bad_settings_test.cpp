@@ -10,8 +10,8 @@
 #include "XClient.h"
 #include "XvfbSuite.h"
 
-#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <optional>

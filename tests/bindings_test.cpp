@@ -10,9 +10,9 @@
 #include "XvfbSuite.h"
 #include "cout_capture.h"
 
-#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <nlohmann/json.hpp>
 
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/Xlib.h>

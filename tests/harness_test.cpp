@@ -6,12 +6,12 @@
 #include "XClient.h"
 #include "XServer.h"
 
-#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <nlohmann/json.hpp>
 
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/Xlib.h>

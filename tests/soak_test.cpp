@@ -11,9 +11,9 @@
 #include "XClient.h"
 #include "XServer.h"
 
-#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <fstream>

@@ -9,8 +9,8 @@
 #include "Trace.h"
 #include "Wait.h"
 
-#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>

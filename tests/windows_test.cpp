@@ -11,8 +11,8 @@
 #include "Wait.h"
 #include "Wine.h"
 
-#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <iostream>

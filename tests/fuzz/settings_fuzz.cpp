@@ -3,11 +3,11 @@
 #include "Data.h"
 #include "DemoSettings.h"
 
-#include <nlohmann/json.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>

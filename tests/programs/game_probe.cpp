@@ -21,10 +21,9 @@
 #include "ZarvoGame.h"
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <cstring>
 #include <iostream>
-#include <iostream>
+#include <nlohmann/json.hpp>
 
 using namespace zarvo;
 
