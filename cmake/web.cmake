@@ -18,7 +18,8 @@ add_link_options(-fexceptions)
 # How every program is linked for the page:
 # - for a small download (-Oz);
 # - no threads, so that any static host serves the page as it is;
-# - the file system for the data, which is packed apart;
+# - the file system for the data, which is packed apart, and IndexedDB's for what the program
+#   saves in the user's folders, which the page keeps;
 # - WebGL as OpenGL ES 2, memory that grows as the program asks for it;
 # - the page starts `main` itself (INVOKE_RUN=0, through ccall) so that it learns when the program
 #   has ended; it then writes out what the C library and the runtime still hold of the standard
@@ -30,7 +31,7 @@ add_link_options(-fexceptions)
 set(ZARVO_WEB_RUNTIME_FUNCTIONS ${CMAKE_CURRENT_LIST_DIR}/web-runtime-functions.txt)
 set(ZARVO_WEB_LINK_OPTIONS
   -Oz -sFORCE_FILESYSTEM=1 -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  -sINVOKE_RUN=0
+  -sINVOKE_RUN=0 -lidbfs.js
   -sEXPORTED_FUNCTIONS=[_main,_fflush] -sEXPORTED_RUNTIME_METHODS=[ccall,FS]
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${ZARVO_WEB_RUNTIME_FUNCTIONS})
 # A program with a loop of its own that waits for the frame timer (the demo) is linked with

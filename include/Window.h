@@ -37,7 +37,10 @@ public:
     // `title`, and kept in front of the other windows only while it is fullscreen. Otherwise the
     // window has the library's default title (the program's name) and, once it has been
     // fullscreen, stays in front of the others.
-    void setGameWindow(const char* title) { _title = title; }
+    void setGameWindow(const std::string& title) {
+        _gameWindow = true;
+        _title = title;
+    }
     // Before init: whether each frame shown waits for the display's vertical sync (off unless
     // asked for; a display or driver may not offer it).
     void setVsync(bool vsync) { _vsync = vsync; }
@@ -110,7 +113,8 @@ protected:
     bool _isFullScreen = false;
     bool _isMaxScale = false;
     bool _audio = true;
-    const char* _title = nullptr; // a game's window: see setGameWindow
+    bool _gameWindow = false; // see setGameWindow
+    std::string _title;
     bool _vsync = false;
     bool _pixelFont = false;
     float _xMouse = 0;

@@ -189,6 +189,7 @@ void Data::saveJsonFile(std::string filename, json data) {
         unlink(temporary.c_str());
         return impossible();
     }
+    platform::keepSavedFiles();
     engineLog(0, "Json File Saved : " + filename + "\n");
 }
 

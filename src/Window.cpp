@@ -95,8 +95,8 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     // ALLEGRO_VSYNC: 1 waits for the vertical sync, 2 never waits.
     al_set_new_display_option(ALLEGRO_VSYNC, _vsync ? 1 : 2, ALLEGRO_SUGGEST);
     al_set_new_display_flags(platform::displayBackendFlags());
-    if (_title)
-        al_set_new_window_title(_title);
+    if (_gameWindow)
+        al_set_new_window_title(_title.c_str());
     _windowDisplay = al_create_display(_screenW * windowedScale, _screenH * windowedScale);
     if (!_windowDisplay)
         return fail("- Unable to create the display ! \n");
@@ -107,7 +107,7 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
               _isFullScreen ? fullScreenScale : windowedScale);
     // A game's font is in its data folder, the demo's in data/ where it was started.
     const std::string fontFile =
-        _title ? gameDataFile(FONT_NAME) : std::string("data/") + FONT_NAME;
+        _gameWindow ? gameDataFile(FONT_NAME) : std::string("data/") + FONT_NAME;
     _font = al_load_font(fontFile.c_str(), 8, _pixelFont ? ALLEGRO_TTF_MONOCHROME : 0);
     if (!_font)
         return fail("- Unable to load the font " + fontFile + " ! \n");
@@ -206,7 +206,7 @@ void Window::setWindow(ALLEGRO_DISPLAY* display, int adapter, bool isFullScreen,
         al_resize_display(display, _currentMonitorW, _currentMonitorH);
         platform::keepInFront(display);
     } else {
-        if (_title)
+        if (_gameWindow)
             platform::stopKeepingInFront(display);
         platform::placeWindow(display, _currentMonitorX + _viewX, _currentMonitorY + _viewY, true);
         al_resize_display(display, _screenW * shown, _screenH * shown);

@@ -495,33 +495,75 @@ const PongCase pongCases[] = {
      }},
 };
 
+// The top edge of pong's left paddle, in the canvas's left quarter (the score is drawn in its
+// colour too); -1 while none is shown.
+int leftPaddleTop(const Image& frame) {
+    const Rgb leftPaddle{0, 200, 255};
+    const auto paddle = extent(
+        frame, [&](Rgb pixel) { return pixel == leftPaddle; },
+        Box{0, 0, frame.width() / 4, frame.height() - 1});
+    return paddle ? paddle->top : -1;
+}
+
+// Holds an input of pong's left paddle until the paddle has gone up.
+void holdLeftPaddleUp(Page& page, const std::function<void(bool)>& hold) {
+    const int before = leftPaddleTop(
+        page.frameWhere([&](const Image& frame) { return leftPaddleTop(frame) >= 0; }));
+    hold(true);
+    page.frameWhere([&](const Image& frame) {
+        const int now = leftPaddleTop(frame);
+        return now >= 0 && now < before;
+    });
+    hold(false);
+}
+
 class WebPongTest : public ::testing::TestWithParam<PongCase> {};
 
 TEST_P(WebPongTest, LeftPaddleGoesUp) {
     StaticServer server(webBuild);
     Page page(server.url("examples/pong/index.html"), GetParam().scriptBeforeLoad);
     ASSERT_TRUE(page.started()) << page.trace() << "\n" << page.browser.diagnostics();
-    const Rgb leftPaddle{0, 200, 255};
-    // The paddle's top edge, in the canvas's left quarter (the score is drawn in its colour too).
-    const auto paddleTop = [&](const Image& frame) {
-        const auto paddle = extent(
-            frame, [&](Rgb pixel) { return pixel == leftPaddle; },
-            Box{0, 0, frame.width() / 4, frame.height() - 1});
-        return paddle ? paddle->top : -1;
-    };
-    const int before =
-        paddleTop(page.frameWhere([&](const Image& frame) { return paddleTop(frame) >= 0; }));
-    GetParam().holdUp(page.browser, true);
-    page.frameWhere([&](const Image& frame) {
-        const int now = paddleTop(frame);
-        return now >= 0 && now < before;
-    });
-    GetParam().holdUp(page.browser, false);
+    holdLeftPaddleUp(page, [&](bool down) { GetParam().holdUp(page.browser, down); });
     EXPECT_TRUE(page.quit()) << page.trace();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pong, WebPongTest, ::testing::ValuesIn(pongCases),
                          [](const auto& info) { return info.param.name; });
+
+// F1 rebinds the left paddle to I and K; pong saves the binding in the player's folder, which the
+// page keeps in its IndexedDB: after a reload, I moves the paddle.
+TEST(WebPongBindingsTest, ARebindOutlivesAReload) {
+    StaticServer server(webBuild);
+    const std::string url = server.url("examples/pong/index.html");
+    Page page(url);
+    ASSERT_TRUE(page.started()) << page.trace() << "\n" << page.browser.diagnostics();
+    const auto tap = [&](const WebKey& key) {
+        page.browser.keyDown(key);
+        page.browser.keyUp(key);
+    };
+    const Rgb promptBand{0, 0, 0};
+    tap(webkey::f1);
+    page.frameWhere([&](const Image& frame) { return frame.count(promptBand) > 0; });
+    tap(webkey::i);
+    tap(webkey::k);
+    page.frameWhere([&](const Image& frame) { return frame.count(promptBand) == 0; });
+    // Once pong's own write to the storage is done, as a second one after it is.
+    page.browser.evaluate("new Promise(resolve => Module.FS.syncfs(false, resolve))");
+
+    page.browser.open(url);
+    const std::string startLine = "- init ZarvoEngine OK !";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string trace = page.trace();
+            return trace.find(startLine, trace.find(startLine) + 1) != std::string::npos;
+        },
+        frameTimeout, 100ms))
+        << page.trace();
+    holdLeftPaddleUp(page, [&](bool down) {
+        down ? page.browser.keyDown(webkey::i) : page.browser.keyUp(webkey::i);
+    });
+    EXPECT_TRUE(page.quit()) << page.trace();
+}
 
 // pong, on the engine-owned frame, is called by the browser frame by frame: its page carries no
 // ASYNCIFY runtime, which the demo's blocking loop needs.

@@ -20,6 +20,10 @@ void keepFreedMemory();
 // change line ends (Windows' O_BINARY); 0 elsewhere.
 int binaryFileFlag();
 
+// Called after a file has been saved in full: where files live in memory only (a browser page),
+// they are written to the page's persistent storage, so that they outlive the page.
+void keepSavedFiles();
+
 // Whether a display can be opened at all (on X11: whether an X server answers).
 bool displayAvailable();
 

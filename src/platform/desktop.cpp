@@ -12,6 +12,9 @@ void platform::monitorInfo(int adapter, ALLEGRO_MONITOR_INFO* info) {
 
 void platform::keepLastPicture(ALLEGRO_DISPLAY*) {}
 
+// A file saved is on the disk already.
+void platform::keepSavedFiles() {}
+
 void platform::showFailure(const std::string&) {}
 
 int platform::runFrames(const std::function<bool()>& frame, const std::function<int()>& end) {

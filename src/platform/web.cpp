@@ -115,6 +115,13 @@ void platform::keepLastPicture(ALLEGRO_DISPLAY*) {
     EM_ASM({ Module.keepLastPicture(); });
 }
 
+// The user's folders (Allegro's user settings path, /libsdl/... under SDL) are the page's
+// persistent storage, IndexedDB, read in before the program starts (web-page.html): a save is
+// written back to it, in the background.
+void platform::keepSavedFiles() {
+    EM_ASM({ Module.keepSavedFiles(); });
+}
+
 void platform::showFailure(const std::string& line) {
     EM_ASM({ Module.showFailure(UTF8ToString($0)); }, line.c_str());
 }

@@ -54,6 +54,9 @@ const WebKey z{"z", "KeyZ", 90};
 const WebKey q{"q", "KeyQ", 81};
 const WebKey s{"s", "KeyS", 83};
 const WebKey d{"d", "KeyD", 68};
+const WebKey i{"i", "KeyI", 73};
+const WebKey k{"k", "KeyK", 75};
+const WebKey f1{"F1", "F1", 112};
 } // namespace webkey
 
 // One page in a fresh headless Chromium (a new profile each time), ended with the object.
