@@ -192,11 +192,15 @@ std::string rebindLine(const Program& program) {
                : "";
 }
 
-// F2 opens a rebind of ten buttons, held as a person holds a key; then ten taps far shorter than
-// a step, back to back, are each taken. F2 is not bound, and no tap acts on the game.
+// F2 opens a rebind of ten buttons; then ten taps far shorter than a step, back to back, are each
+// taken. F2 is not bound, and no tap acts on the game.
 TEST_F(GameFrameTest, ARebindTakesEveryTapButNotTheKeyThatOpenedIt) {
     Probe probe(*server, sandbox, pad);
-    probe.client.holdKey(XK_F2);
+    // As a person holds a key: the step that sees it pressed opens the rebind (the prompt shows),
+    // and the key is let go afterwards.
+    probe.client.keyDown(XK_F2);
+    ASSERT_TRUE(probe.waitFor("key F2 pressed, down\n")) << probe.program.output();
+    probe.client.keyUp(XK_F2);
     const KeySymbol keys[] = {XK_a, XK_b, XK_c, XK_d, XK_e, XK_f, XK_g, XK_h, XK_i, XK_j};
     for (KeySymbol key : keys)
         probe.client.tap(key);
