@@ -530,6 +530,39 @@ TEST_P(WebPongTest, LeftPaddleGoesUp) {
 INSTANTIATE_TEST_SUITE_P(Pong, WebPongTest, ::testing::ValuesIn(pongCases),
                          [](const auto& info) { return info.param.name; });
 
+// catch, the guide's game, as a page: the arrow keys move its paddle, and Escape ends the game
+// and the page says so. Its console stays empty: the engine's lines are off.
+TEST(WebCatchTest, TheArrowKeysMoveThePaddleAndEscapeEndsTheGame) {
+    StaticServer server(webBuild);
+    Page page(server.url("examples/catch/index.html"));
+    // catch prints nothing: its window is there once the canvas has its size, 320x180 at
+    // factor 2.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Box canvas = page.canvas();
+            return canvas.right - canvas.left + 1 == 640 && canvas.bottom - canvas.top + 1 == 360;
+        },
+        frameTimeout, 100ms))
+        << page.browser.diagnostics();
+    const Rgb paddle{0, 200, 255};
+    const auto paddleLeft = [&](const Image& frame) {
+        const auto shown = extent(
+            frame, [&](Rgb pixel) { return pixel == paddle; },
+            Box{0, 0, frame.width() - 1, frame.height() - 1});
+        return shown ? shown->left : -1;
+    };
+    const int before =
+        paddleLeft(page.frameWhere([&](const Image& frame) { return paddleLeft(frame) >= 0; }));
+    page.browser.keyDown(webkey::left);
+    page.frameWhere([&](const Image& frame) {
+        const int now = paddleLeft(frame);
+        return now >= 0 && now < before;
+    });
+    page.browser.keyUp(webkey::left);
+    EXPECT_TRUE(page.quit()) << page.trace();
+    EXPECT_EQ(page.trace(), "");
+}
+
 // F1 rebinds the left paddle to I and K; pong saves the binding in the player's folder, which the
 // page keeps in its IndexedDB: after a reload, I moves the paddle.
 TEST(WebPongBindingsTest, ARebindOutlivesAReload) {
