@@ -64,6 +64,10 @@ struct InputCase {
     std::string name;
     std::function<void(Probe&, VirtualPad&, bool)> set; // down or up
     std::string line;                                   // the probe's name for it
+    // Whether a release shorter than a step, while held, is sent. Not for a key: X takes a key's
+    // release and press at one moment for the key's auto-repeat, and on a busy server a release of
+    // a few milliseconds gets the press's timestamp.
+    bool quickRelease = true;
 };
 
 void PrintTo(const InputCase& input, std::ostream* out) {
@@ -75,7 +79,7 @@ const InputCase inputCases[] = {
      [](Probe& p, VirtualPad&, bool down) {
          down ? p.client.keyDown(XK_space) : p.client.keyUp(XK_space);
      },
-     "key SPACE"},
+     "key SPACE", false},
     {"MouseButton",
      [](Probe& p, VirtualPad&, bool down) { down ? p.client.buttonDown(1) : p.client.buttonUp(1); },
      "mouse 1"},
@@ -88,7 +92,7 @@ const InputCase inputCases[] = {
 class InputTest : public GameFrameTest, public ::testing::WithParamInterface<InputCase> {};
 
 // Taps shorter than a step are pressed and released in one step, each once; a press held is down
-// until released; a release shorter than a step while held is seen once.
+// until released; a release shorter than a step while held is seen once, as a release and a press.
 TEST_P(InputTest, EachEdgeIsSeenInExactlyOneStepAndTheAnswersHoldThroughTheStep) {
     const InputCase& input = GetParam();
     Probe probe(*server, sandbox, pad);
@@ -112,20 +116,22 @@ TEST_P(InputTest, EachEdgeIsSeenInExactlyOneStepAndTheAnswersHoldThroughTheStep)
     set(true);
     ASSERT_TRUE(waitUntil([&] { return seen("pressed") == taps + 1; }, 10s))
         << probe.program.output();
+    const std::size_t presses = input.quickRelease ? taps + 2 : taps + 1;
+    if (input.quickRelease) {
+        set(false);
+        std::this_thread::sleep_for(3ms);
+        set(true);
+        ASSERT_TRUE(waitUntil([&] { return seen("pressed") == presses; }, 10s))
+            << probe.program.output();
+    }
     set(false);
-    // X takes a key's release and press at the same moment for the key's auto-repeat.
-    std::this_thread::sleep_for(3ms);
-    set(true);
-    ASSERT_TRUE(waitUntil([&] { return seen("pressed") == taps + 2; }, 10s))
-        << probe.program.output();
-    set(false);
-    ASSERT_TRUE(waitUntil([&] { return seen("released") == taps + 2; }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return seen("released") == presses; }, 10s))
         << probe.program.output();
     EXPECT_EQ(probe.quit(), 0);
 
     const std::string& output = probe.program.output();
-    EXPECT_EQ(seen("pressed"), taps + 2) << output;
-    EXPECT_EQ(seen("released"), taps + 2) << output;
+    EXPECT_EQ(seen("pressed"), presses) << output;
+    EXPECT_EQ(seen("released"), presses) << output;
     // A tap whose press and release reach the program either side of a frame's gathering of
     // events spans two steps, as it should; on a busy machine that can be any of them, not all.
     EXPECT_GE(probe.program.timesPrinted(name + " pressed, up" + where + "\n"), 1u) << output;
