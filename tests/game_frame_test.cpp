@@ -206,10 +206,11 @@ std::string rebindLine(const Program& program) {
 TEST_F(GameFrameTest, ARebindTakesEveryTapButNotTheKeyThatOpenedIt) {
     Probe probe(*server, sandbox, pad);
     // As a person holds a key: the step that sees it pressed opens the rebind (the prompt shows),
-    // and the key is let go afterwards.
+    // and the key is let go afterwards; the taps answer the prompt once a step has shown it.
     probe.client.keyDown(XK_F2);
     ASSERT_TRUE(probe.waitFor("key F2 pressed, down\n")) << probe.program.output();
     probe.client.keyUp(XK_F2);
+    ASSERT_TRUE(probe.waitFor("rebind waiting\n")) << probe.program.output();
     const KeySymbol keys[] = {XK_a, XK_b, XK_c, XK_d, XK_e, XK_f, XK_g, XK_h, XK_i, XK_j};
     for (KeySymbol key : keys)
         probe.client.tap(key);

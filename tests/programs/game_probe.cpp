@@ -11,7 +11,8 @@
 // PAD_A to button 0 of pad 0, the d-pad of pad 0 and the up arrow to the directions, and PAD_L
 // to Left Shift; with the argument --layout, only the standard layout of pad 0, asked for at
 // start-up. F1 rebinds PAD_UP, F2 the first ten pad buttons; a rebind's end prints "rebind
-// completed" or "rebind cancelled" and the rebound buttons' bindings. F3 toggles fullscreen,
+// completed" or "rebind cancelled" and the rebound buttons' bindings; its first step prints "rebind
+// waiting". F3 toggles fullscreen,
 // Escape quits, the close button quits unless --keep-open; --vsync asks for the display's vertical
 // sync. A frame that runs more than one step
 // prints "frame ran N steps". At the end: "steps S dropped D during rebind R".
@@ -68,8 +69,12 @@ public:
             std::cout << "ready\n";
             _ready = true;
         }
-        if (rebinding())
+        if (rebinding()) {
+            if (!_rebindShown)
+                std::cout << "rebind waiting\n";
+            _rebindShown = true;
             ++_stepsRebinding;
+        }
         const Input& in = input();
         for (int key = 1; key < ALLEGRO_KEY_MAX; ++key)
             report("key " + keyName(key), in.keyPressed(key), in.keyReleased(key), in.keyDown(key));
@@ -119,6 +124,7 @@ public:
     }
 
     void rebindEnded(Controller& pad, bool completed) override {
+        _rebindShown = false;
         std::cout << "rebind " << (completed ? "completed" : "cancelled") << " "
                   << pad.bindings().dump() << "\n"
                   << std::flush;
@@ -144,6 +150,7 @@ private:
     bool _ready = false;
     int _stepsSinceDrawn = 0;
     long long _stepsRebinding = 0;
+    bool _rebindShown = false;
 };
 
 } // namespace
