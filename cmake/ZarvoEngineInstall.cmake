@@ -1,9 +1,20 @@
 # Installs the engine as a CMake package (find_package(ZarvoEngine CONFIG) then
-# ZarvoEngine::engine), with its public headers (ZARVO_PUBLIC_HEADERS) in include/zarvo/, and the
-# demo program with its data files.
+# ZarvoEngine::engine) for the platform it is built for: Linux, Windows (cross-built) or the web.
+# Each has the public headers (ZARVO_PUBLIC_HEADERS) in include/zarvo/ and the engine's data
+# files. Linux adds the demo program. A cross-built package finds the static libraries it was built
+# with where scripts/windows-deps or scripts/web-deps keeps them, and brings the JSON library's
+# headers; the web package brings zarvo_web_page, the Windows package the toolchain file a game
+# configures with.
 include(CMakePackageConfigHelpers)
 
 set(ZARVO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZarvoEngine)
+if(WIN32)
+  set(ZARVO_PLATFORM Windows)
+elseif(EMSCRIPTEN)
+  set(ZARVO_PLATFORM web)
+else()
+  set(ZARVO_PLATFORM Linux)
+endif()
 
 install(TARGETS zarvo_engine EXPORT ZarvoEngineTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -12,18 +23,52 @@ install(FILES ${ZARVO_PUBLIC_HEADER_FILES} DESTINATION ${CMAKE_INSTALL_INCLUDEDI
 install(EXPORT ZarvoEngineTargets NAMESPACE ZarvoEngine:: DESTINATION ${ZARVO_PACKAGE_DIR})
 
 set(ZARVO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zarvo/data)
+set(ZARVO_JSON_DIR ${CMAKE_INSTALL_INCLUDEDIR}/zarvo-json)
 configure_package_config_file(cmake/ZarvoEngineConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfig.cmake INSTALL_DESTINATION ${ZARVO_PACKAGE_DIR}
-  PATH_VARS ZARVO_DATA_DIR)
+  PATH_VARS ZARVO_DATA_DIR ZARVO_JSON_DIR)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
+# A package is for the platform it was built for only, so that a search goes on past the others
+# (a cross-build that also looks in the host's folders).
+file(APPEND ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfigVersion.cmake "
+if(NOT CMAKE_SYSTEM_NAME STREQUAL \"${CMAKE_SYSTEM_NAME}\")
+  set(PACKAGE_VERSION \"\${PACKAGE_VERSION} (${CMAKE_SYSTEM_NAME})\")
+  set(PACKAGE_VERSION_UNSUITABLE TRUE)
+endif()
+")
 install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfigVersion.cmake
   cmake/ZarvoEngineDependencies.cmake
   DESTINATION ${ZARVO_PACKAGE_DIR})
-
-# The demo reads data/ from its working directory: run it from share/zarvo (the data folder's
-# parent).
-install(TARGETS zarvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY data/ DESTINATION ${ZARVO_DATA_DIR})
+
+if(ZARVO_PLATFORM STREQUAL Linux)
+  # The demo reads data/ from its working directory: run it from share/zarvo (the data folder's
+  # parent).
+  install(TARGETS zarvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  return()
+endif()
+
+install(FILES cmake/cross.cmake DESTINATION ${ZARVO_PACKAGE_DIR})
+install(DIRECTORY ${ZARVO_JSON_INCLUDE_DIR}/nlohmann DESTINATION ${ZARVO_JSON_DIR})
+if(ZARVO_PLATFORM STREQUAL web)
+  install(FILES cmake/ZarvoWebPage.cmake cmake/web-page.html cmake/web-runtime-functions.txt
+    cmake/web-never-waiting-functions.txt DESTINATION ${ZARVO_PACKAGE_DIR})
+  return()
+endif()
+
+# The toolchain file: this build's own, which looks for libraries and packages in the libraries'
+# prefix and in the package's own.
+file(RELATIVE_PATH ZARVO_PACKAGE_TO_PREFIX /${ZARVO_PACKAGE_DIR} /)
+file(READ cmake/mingw-w64.cmake ZARVO_TOOLCHAIN)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/windows-toolchain.cmake
+  "# A game built for Windows against the ZarvoEngine package beside this file:\n"
+  "#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=<this file> "
+  "-DCMAKE_PREFIX_PATH=<the package's prefix>\n"
+  "get_filename_component(ZARVO_PACKAGE_PREFIX "
+  "\"\${CMAKE_CURRENT_LIST_DIR}/${ZARVO_PACKAGE_TO_PREFIX}\" ABSOLUTE)\n"
+  "set(ZARVO_WINDOWS_PREFIX \"${ZARVO_WINDOWS_PREFIX}\" \${ZARVO_PACKAGE_PREFIX})\n\n"
+  "${ZARVO_TOOLCHAIN}")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows-toolchain.cmake DESTINATION ${ZARVO_PACKAGE_DIR})

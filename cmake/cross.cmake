@@ -1,6 +1,7 @@
-# What the cross-builds (Windows, web) share: their libraries are static, built from source into
-# a prefix by scripts/windows-deps or scripts/web-deps, and found through pkg-config files that
-# only the cross-build reads.
+# What the cross-builds (Windows, web) share, in the engine's build and in its installed package:
+# their libraries are static, built from source into a prefix by scripts/windows-deps or
+# scripts/web-deps, and found through pkg-config files that only the cross-build reads
+# (PKG_CONFIG_LIBDIR, set before).
 #
 # - Allegro and Lua: pkg_check_modules makes its imported targets from the shared-library flags,
 #   so the targets the Linux build gets from it, PkgConfig::ZARVO_ALLEGRO and PkgConfig::ZARVO_LUA,
@@ -27,9 +28,13 @@ set_property(TARGET PkgConfig::ZARVO_ALLEGRO PROPERTY INTERFACE_COMPILE_DEFINITI
   ALLEGRO_STATICLINK)
 zarvo_static_library(ZARVO_LUA ${ZARVO_LUA_MODULE})
 
-find_path(ZARVO_HOST_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
-  NO_DEFAULT_PATH REQUIRED)
-file(COPY ${ZARVO_HOST_JSON_INCLUDE}/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/host-include)
+# ZARVO_JSON_INCLUDE_DIR: the headers' copy (the installed package names its own).
+if(NOT ZARVO_JSON_INCLUDE_DIR)
+  find_path(ZARVO_HOST_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+    NO_DEFAULT_PATH REQUIRED)
+  file(COPY ${ZARVO_HOST_JSON_INCLUDE}/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/host-include)
+  set(ZARVO_JSON_INCLUDE_DIR ${CMAKE_BINARY_DIR}/host-include)
+endif()
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/host-include)
+  INTERFACE_INCLUDE_DIRECTORIES ${ZARVO_JSON_INCLUDE_DIR})

@@ -1,80 +1,20 @@
 # The web build, configured with Debian's emscripten (emcmake): the engine, the demo program and
-# the example game, each a page of its own. The libraries are static WebAssembly libraries built
-# by scripts/web-deps into the folder ZARVO_WEB_PREFIX names; Allegro runs on SDL there, in a
-# WebGL canvas. Allegro, Lua and the JSON headers as every cross-build has them
-# (cmake/cross.cmake).
+# the example games, each a page of its own (cmake/ZarvoWebPage.cmake). The libraries are static
+# WebAssembly libraries built by scripts/web-deps into the folder ZARVO_WEB_PREFIX names, or, when
+# it is not given (the engine as a game's subdirectory), where the script says it keeps them;
+# Allegro runs on SDL there, in a WebGL canvas. Allegro, Lua and the JSON headers as every
+# cross-build has them (cmake/cross.cmake).
 
-set(ENV{PKG_CONFIG_LIBDIR} ${ZARVO_WEB_PREFIX}/lib/pkgconfig)
-include(cmake/cross.cmake)
-# Packs data for the file system, apart from the program.
-set(ZARVO_FILE_PACKAGER ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager)
-set(ZARVO_WEB_PAGE ${CMAKE_CURRENT_LIST_DIR}/../src/platform/web-page.html)
-
-# C++ exceptions are caught (emscripten leaves them uncaught by default): the settings are read
-# with the JSON library, which throws on a bad file.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
-
-# How every program is linked for the page:
-# - for a small download (-Oz);
-# - no threads, so that any static host serves the page as it is;
-# - the file system for the data, which is packed apart, and IndexedDB's for what the program
-#   saves in the user's folders, which the page keeps;
-# - WebGL as OpenGL ES 2, memory that grows as the program asks for it;
-# - the page starts `main` itself (INVOKE_RUN=0, through ccall) so that it learns when the program
-#   has ended; it then writes out what the C library and the runtime still hold of the standard
-#   output (fflush, FS);
-# - SDL's audio needs two of the runtime's functions that the link would otherwise leave out
-#   (named in a file: their names begin with a $, which the build tools would expand).
-# A game on the engine-owned frame (ZarvoGame) hands its frames to the browser, which calls each
-# one: it never waits, and `main` ends by the runtime's exception, leaving the game as it is.
-set(ZARVO_WEB_RUNTIME_FUNCTIONS ${CMAKE_CURRENT_LIST_DIR}/web-runtime-functions.txt)
-set(ZARVO_WEB_LINK_OPTIONS
-  -Oz -sFORCE_FILESYSTEM=1 -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  -sINVOKE_RUN=0 -lidbfs.js
-  -sEXPORTED_FUNCTIONS=[_main,_fflush] -sEXPORTED_RUNTIME_METHODS=[ccall,FS]
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${ZARVO_WEB_RUNTIME_FUNCTIONS})
-# A program with a loop of its own that waits for the frame timer (the demo) is linked with
-# ASYNCIFY: the wait gives the browser its turn, unchanged. Every function that may be on the
-# stack while the program waits is rebuilt to be able to stop and resume there, which makes it
-# larger; the library code that never calls back into the program, so never waits, is left as it
-# is (named in a file: FreeType, libpng, zlib, the JSON library, the C++ streams and locales,
-# Allegro's image files, software drawing and start-up, SDL's surface copies, start-up and pad
-# mappings). The runtime then outlives `main` and reports no exit.
-set(ZARVO_WEB_NEVER_WAITING ${CMAKE_CURRENT_LIST_DIR}/web-never-waiting-functions.txt)
-set(ZARVO_WEB_OWN_LOOP_OPTIONS -sASYNCIFY -sASYNCIFY_REMOVE=@${ZARVO_WEB_NEVER_WAITING})
-
-# zarvo_web_page(target [OWN_LOOP] files...)
-# Makes `target` a page: its .js and .wasm, its .data (the given files and folders, packed as
-# data/, where the program reads them) with the .data.js that loads it, and an index.html that
-# starts it. The data is packed apart from the program, so that other data can be packed for the
-# same program (as the tests do). OWN_LOOP: the program waits in a loop of its own (ZarvoEngine's
-# run), and is linked with ASYNCIFY.
-function(zarvo_web_page target)
-  cmake_parse_arguments(PAGE "OWN_LOOP" "" "" ${ARGN})
-  set(packed)
-  set(packed_files)
-  foreach(path IN LISTS PAGE_UNPARSED_ARGUMENTS)
-    if(IS_DIRECTORY ${path})
-      list(APPEND packed ${path}@data)
-      file(GLOB_RECURSE files ${path}/*)
-      list(APPEND packed_files ${files})
-    else()
-      get_filename_component(name ${path} NAME)
-      list(APPEND packed ${path}@data/${name})
-      list(APPEND packed_files ${path})
-    endif()
-  endforeach()
-  add_custom_command(OUTPUT ${target}.data ${target}.data.js
-    COMMAND ${ZARVO_FILE_PACKAGER} ${target}.data --preload ${packed} --js-output=${target}.data.js
-    DEPENDS ${packed_files} VERBATIM)
-  add_custom_target(${target}_data ALL DEPENDS ${target}.data ${target}.data.js)
-  set_target_properties(${target} PROPERTIES SUFFIX .js LINK_DEPENDS ${ZARVO_WEB_RUNTIME_FUNCTIONS})
-  target_link_options(${target} PRIVATE ${ZARVO_WEB_LINK_OPTIONS})
-  if(PAGE_OWN_LOOP)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ZARVO_WEB_NEVER_WAITING})
-    target_link_options(${target} PRIVATE ${ZARVO_WEB_OWN_LOOP_OPTIONS})
+if(NOT ZARVO_WEB_PREFIX)
+  message(STATUS "ZarvoEngine: the web libraries from scripts/web-deps")
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/web-deps ${CMAKE_BINARY_DIR}
+    OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "ZarvoEngine: scripts/web-deps could not build the web libraries (above)")
   endif()
-  set(PROGRAM ${target})
-  configure_file(${ZARVO_WEB_PAGE} ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
-endfunction()
+  set(ZARVO_WEB_PREFIX ${prefix} CACHE PATH "The web build's libraries (scripts/web-deps)")
+endif()
+set(ZARVO_LIBRARIES_PREFIX ${ZARVO_WEB_PREFIX})
+set(ENV{PKG_CONFIG_LIBDIR} ${ZARVO_WEB_PREFIX}/lib/pkgconfig)
+include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ZarvoWebPage.cmake)

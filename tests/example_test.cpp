@@ -37,7 +37,7 @@ struct Build {
 
 const Build pongBuilds[] = {
     {"InstalledPackage", INSTALLED_PONG},
-    {"Subdirectory", EXAMPLE_BUILDS "/subdirectory/pong/pong"},
+    {"Subdirectory", EXAMPLE_BUILDS "/subdirectory/game/pong"},
 };
 
 void PrintTo(const Build& build, std::ostream* out) {

@@ -530,11 +530,12 @@ TEST_P(WebPongTest, LeftPaddleGoesUp) {
 INSTANTIATE_TEST_SUITE_P(Pong, WebPongTest, ::testing::ValuesIn(pongCases),
                          [](const auto& info) { return info.param.name; });
 
-// catch, the guide's game, as a page: the arrow keys move its paddle, and Escape ends the game
-// and the page says so. Its console stays empty: the engine's lines are off.
+// catch, the guide's game, as a page built from a folder of its own against the engine's installed
+// web package: the arrow keys move its paddle, and Escape ends the game and the page says so. Its
+// console stays empty: the engine's lines are off.
 TEST(WebCatchTest, TheArrowKeysMoveThePaddleAndEscapeEndsTheGame) {
-    StaticServer server(webBuild);
-    Page page(server.url("examples/catch/index.html"));
+    StaticServer server(CROSS_EXAMPLE_BUILDS "/web-catch");
+    Page page(server.url("index.html"));
     // catch prints nothing: its window is there once the canvas has its size, 320x180 at
     // factor 2.
     ASSERT_TRUE(waitUntil(

@@ -268,4 +268,40 @@ TEST_F(WindowsTest, ASettingsFileWithoutAKeyEndsTheStartWithItsLineAndStatusOne)
                   demoFailedStartEnd);
 }
 
+// catch, built from a folder of its own against the engine's installed Windows package: its window
+// shows its 320x180 picture at factor 2 with the paddle, the left arrow moves the paddle, and
+// Escape ends it with status 0.
+TEST_F(WindowsTest, CatchBuiltAgainstTheInstalledPackagePlaysAndEndsOnEscape) {
+    Sandbox sandbox;
+    const Launch launch = wine.launch(CROSS_EXAMPLE_BUILDS "/windows-catch/catch.exe");
+    Program program(sandbox, combined(server->environment(), launch.environment), launch.binary,
+                    launch.arguments);
+    XClient client(server->display());
+    const WindowId window = client.waitForWindow(program.pid(), 60s);
+    client.focus(window);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Geometry shown = client.geometry(window);
+            return shown.width == 640 && shown.height == 360;
+        },
+        20s))
+        << client.geometry(window);
+    const Rgb paddle{0, 200, 255};
+    const auto paddleLeft = [&] {
+        const Image frame = client.readPixels(window);
+        for (int x = 0; x < frame.width(); ++x)
+            for (int y = 0; y < frame.height(); ++y)
+                if (frame.at(x, y) == paddle)
+                    return x;
+        return -1;
+    };
+    int before = -1;
+    ASSERT_TRUE(waitUntil([&] { return (before = paddleLeft()) >= 0; }, 20s));
+    client.keyDown(XK_Left);
+    EXPECT_TRUE(waitUntil([&] { return paddleLeft() >= 0 && paddleLeft() < before; }, 20s));
+    client.keyUp(XK_Left);
+    client.tap(XK_Escape);
+    EXPECT_EQ(program.wait(60s), 0) << program.output();
+}
+
 } // namespace

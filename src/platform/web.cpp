@@ -116,7 +116,7 @@ void platform::keepLastPicture(ALLEGRO_DISPLAY*) {
 }
 
 // The user's folders (Allegro's user settings path, /libsdl/... under SDL) are the page's
-// persistent storage, IndexedDB, read in before the program starts (web-page.html): a save is
+// persistent storage, IndexedDB, read in before the program starts (cmake/web-page.html): a save is
 // written back to it, in the background.
 void platform::keepSavedFiles() {
     EM_ASM({ Module.keepSavedFiles(); });

@@ -51,8 +51,8 @@ Environment Wine::environment() const {
         {"WINEPREFIX", prefix.string()}, {"WINEDEBUG", "-all"}, {"HOME", _home.path().string()}};
 }
 
-Launch Wine::launch() const {
-    return {"wine", {ZARVO_WINDOWS_PROGRAM}, environment(), false};
+Launch Wine::launch(const std::string& program) const {
+    return {"wine", {program}, environment(), false};
 }
 
 std::string withUnixLineEnds(const std::string& text) {

@@ -3,6 +3,8 @@
 #include "Files.h"
 #include "Program.h"
 
+#include <string>
+
 namespace zarvo::test {
 
 // The Windows build of the program, run under Wine. One prefix serves the whole test run: made
@@ -18,8 +20,8 @@ public:
     Wine(const Wine&) = delete;
     Wine& operator=(const Wine&) = delete;
 
-    // The Windows program under Wine.
-    Launch launch() const;
+    // A Windows program under Wine: by default the Windows build's zarvo.exe.
+    Launch launch(const std::string& program = ZARVO_WINDOWS_PROGRAM) const;
 
 private:
     Environment environment() const;

@@ -1,0 +1,69 @@
+# Builds catch, the walkthrough's game, from a folder of its own as a user builds it for Windows
+# and for the web, as the guide's "Your game in a browser" and "Your game for Windows" say:
+#   WORK_DIR/catch:         catch's sources, copied out of the engine's tree;
+#   WORK_DIR/web-engine, WORK_DIR/web-catch: the engine's web build (WEB_BUILD) installed, and
+#                           catch's page built against it (emcmake, CMAKE_PREFIX_PATH only);
+#   WORK_DIR/web-subdirectory: catch's page from a project that adds SOURCE_DIR as a subdirectory;
+#   WORK_DIR/windows-engine, WORK_DIR/windows-catch: the engine's Windows build (WINDOWS_BUILD)
+#                           installed, and catch.exe built against it with the package's
+#                           toolchain file, then checked to need no DLL beyond Windows' own.
+# An empty WEB_BUILD or WINDOWS_BUILD leaves that platform out.
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed (${status}): ${ARGN}")
+  endif()
+endfunction()
+
+function(expect_files folder)
+  foreach(name IN LISTS ARGN)
+    if(NOT EXISTS ${folder}/${name})
+      message(FATAL_ERROR "${folder}/${name} was not built")
+    endif()
+  endforeach()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(COPY ${SOURCE_DIR}/examples/catch DESTINATION ${WORK_DIR})
+set(page index.html catch.js catch.wasm catch.data catch.data.js)
+
+if(WEB_BUILD)
+  # Debian's emscripten runs with Debian's Python and node modules, whichever are first on the path
+  # (as the guide says).
+  set(ENV{EMSDK_PYTHON} /usr/bin/python3)
+  set(ENV{NODE_PATH} /usr/share/nodejs)
+  run(${CMAKE_COMMAND} --install ${WEB_BUILD} --prefix ${WORK_DIR}/web-engine)
+  run(emcmake ${CMAKE_COMMAND} -S ${WORK_DIR}/catch -B ${WORK_DIR}/web-catch
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${WORK_DIR}/web-engine)
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/web-catch -j2)
+  expect_files(${WORK_DIR}/web-catch ${page})
+
+  run(emcmake ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/web-subdirectory
+    -DCMAKE_BUILD_TYPE=Release -DZARVO_SOURCE_DIR=${SOURCE_DIR} -DGAME_DIR=${WORK_DIR}/catch)
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/web-subdirectory -j2 --target catch catch_data)
+  expect_files(${WORK_DIR}/web-subdirectory/game ${page})
+endif()
+
+if(WINDOWS_BUILD)
+  set(engine ${WORK_DIR}/windows-engine)
+  run(${CMAKE_COMMAND} --install ${WINDOWS_BUILD} --prefix ${engine})
+  run(${CMAKE_COMMAND} -S ${WORK_DIR}/catch -B ${WORK_DIR}/windows-catch -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_TOOLCHAIN_FILE=${engine}/lib/cmake/ZarvoEngine/windows-toolchain.cmake
+    -DCMAKE_PREFIX_PATH=${engine})
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/windows-catch -j2)
+  expect_files(${WORK_DIR}/windows-catch catch.exe data/Vedra.ttf)
+  # Windows' own DLLs: its system libraries and the C runtime it ships (msvcrt).
+  execute_process(COMMAND x86_64-w64-mingw32-objdump -p ${WORK_DIR}/windows-catch/catch.exe
+    OUTPUT_VARIABLE imports RESULT_VARIABLE status)
+  string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${imports}")
+  if(NOT status EQUAL 0 OR NOT dlls)
+    message(FATAL_ERROR "catch.exe's imports could not be read")
+  endif()
+  foreach(dll IN LISTS dlls)
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll MATCHES "^dll name: (kernel32|user32|gdi32|gdiplus|advapi32|shell32|shlwapi|ole32|\
+oleaut32|winmm|dsound|d3d9|dinput8|xinput[0-9_]+|opengl32|msvcrt|comdlg32|imm32|version)\\.dll$")
+      message(FATAL_ERROR "catch.exe needs ${dll}, which is not Windows' own")
+    endif()
+  endforeach()
+endif()
