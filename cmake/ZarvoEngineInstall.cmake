@@ -42,7 +42,7 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfigVersion.cmake
   cmake/ZarvoEngineDependencies.cmake
   DESTINATION ${ZARVO_PACKAGE_DIR})
-install(DIRECTORY data/ DESTINATION ${ZARVO_DATA_DIR})
+install(DIRECTORY ${ZarvoEngine_DATA_DIR}/ DESTINATION ${ZARVO_DATA_DIR})
 
 if(ZARVO_PLATFORM STREQUAL Linux)
   # The demo reads data/ from its working directory: run it from share/zarvo (the data folder's

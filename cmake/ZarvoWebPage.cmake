@@ -2,8 +2,8 @@
 # engine's tree, as its subdirectory or against its installed web package. It reads its templates
 # beside this file, so it works from any folder of any project.
 #
-# How every program is linked for the page:
-# - for a small download (-Oz);
+# How every program is compiled and linked for the page:
+# - for a small download (-Oz: its own sources too, like the engine and its libraries);
 # - no threads, so that any static host serves the page as it is;
 # - the file system for the data, which is packed apart, and IndexedDB's for what the program
 #   saves in the user's folders, which the page keeps;
@@ -52,6 +52,7 @@ function(zarvo_web_page target)
     DEPENDS ${packed_files} VERBATIM)
   add_custom_target(${target}_data ALL DEPENDS ${target}.data ${target}.data.js)
   set_target_properties(${target} PROPERTIES SUFFIX .js LINK_DEPENDS ${runtime_functions})
+  target_compile_options(${target} PRIVATE -Oz)
   target_link_options(${target} PRIVATE
     -Oz -sFORCE_FILESYSTEM=1 -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
     -sINVOKE_RUN=0 -lidbfs.js

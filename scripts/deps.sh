@@ -115,14 +115,15 @@ unpack() {
 }
 
 # Configures, builds and installs a CMake project with the options in the `cmake_cross` array
-# (the cross-compiler's) followed by the given ones. With PATCH set, runs it in the source first.
+# (the cross-compiler's) followed by the given ones, in the build type BUILD_TYPE (default
+# Release). With PATCH set, runs it in the source first.
 build_cmake() { # LIBRARY OPTIONS...
     local library=$1 source
     shift
     echo "$script: building $library (a few minutes)" >&2
     source=$(unpack "$library")
     [ -z "${PATCH:-}" ] || (cd "$source" && eval "$PATCH") >&2
-    "${cmake_cross[@]}" -S "$source" -B "$source/build" -DCMAKE_BUILD_TYPE=Release \
+    "${cmake_cross[@]}" -S "$source" -B "$source/build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" \
         -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
     cmake --build "$source/build" -j"${JOBS:-$(nproc)}" >&2
     cmake --install "$source/build" >&2

@@ -230,6 +230,21 @@ for (const context of [WebGLRenderingContext, WebGL2RenderingContext])
     }
 )";
 
+// For the report (no test of a duration): when a page started with firstDrawClock first drew, and
+// what it downloaded, as the page measures them.
+void reportStartUp(Page& page, const std::string& what) {
+    const nlohmann::json measures = page.browser.evaluate(
+        "(() => { const loaded = performance.getEntriesByType('navigation')[0];"
+        "const files = [loaded, ...performance.getEntriesByType('resource')];"
+        "return {firstDraw: window.firstDraw, load: loaded.loadEventEnd,"
+        "bytes: files.reduce((sum, file) => sum + file.decodedBodySize, 0),"
+        "files: files.map(file => file.name.split('/').pop() + ' ' + file.decodedBodySize)}; })()");
+    std::cout << what << ": first frame drawn " << measures["firstDraw"] << " ms after navigation, "
+              << measures["firstDraw"].get<double>() - measures["load"].get<double>()
+              << " ms after the load event; downloaded " << measures["bytes"]
+              << " bytes: " << measures["files"] << "\n";
+}
+
 TEST(WebTest, TracesAsOnLinuxAndEndsOnEscapeKeepingTheLastPicture) {
     ServedDemo served(readFile(std::filesystem::path(ZARVO_SOURCE_DIR) / "data/config.json"));
     Page page(served.url(), firstDrawClock);
@@ -238,17 +253,7 @@ TEST(WebTest, TracesAsOnLinuxAndEndsOnEscapeKeepingTheLastPicture) {
         page.frameWhere([](const Image& frame) { return frame.count(colour::background) > 0; });
     EXPECT_EQ(page.status(), "");
 
-    // For the report: the start-up time and the download, as this page measures them.
-    const nlohmann::json measures = page.browser.evaluate(
-        "(() => { const loaded = performance.getEntriesByType('navigation')[0];"
-        "const files = [loaded, ...performance.getEntriesByType('resource')];"
-        "return {firstDraw: window.firstDraw, load: loaded.loadEventEnd,"
-        "bytes: files.reduce((sum, file) => sum + file.decodedBodySize, 0),"
-        "files: files.map(file => file.name.split('/').pop() + ' ' + file.decodedBodySize)}; })()");
-    std::cout << "first frame drawn " << measures["firstDraw"] << " ms after navigation, "
-              << measures["firstDraw"].get<double>() - measures["load"].get<double>()
-              << " ms after the load event; downloaded " << measures["bytes"]
-              << " bytes: " << measures["files"] << "\n";
+    reportStartUp(page, "the demo");
 
     ASSERT_TRUE(page.quit()) << page.trace();
     EXPECT_TRUE(
@@ -521,9 +526,10 @@ class WebPongTest : public ::testing::TestWithParam<PongCase> {};
 
 TEST_P(WebPongTest, LeftPaddleGoesUp) {
     StaticServer server(webBuild);
-    Page page(server.url("examples/pong/index.html"), GetParam().scriptBeforeLoad);
+    Page page(server.url("examples/pong/index.html"), firstDrawClock + GetParam().scriptBeforeLoad);
     ASSERT_TRUE(page.started()) << page.trace() << "\n" << page.browser.diagnostics();
     holdLeftPaddleUp(page, [&](bool down) { GetParam().holdUp(page.browser, down); });
+    reportStartUp(page, "pong");
     EXPECT_TRUE(page.quit()) << page.trace();
 }
 
@@ -535,7 +541,7 @@ INSTANTIATE_TEST_SUITE_P(Pong, WebPongTest, ::testing::ValuesIn(pongCases),
 // console stays empty: the engine's lines are off.
 TEST(WebCatchTest, TheArrowKeysMoveThePaddleAndEscapeEndsTheGame) {
     StaticServer server(CROSS_EXAMPLE_BUILDS "/web-catch");
-    Page page(server.url("index.html"));
+    Page page(server.url("index.html"), firstDrawClock);
     // catch prints nothing: its window is there once the canvas has its size, 320x180 at
     // factor 2.
     ASSERT_TRUE(waitUntil(
@@ -560,6 +566,7 @@ TEST(WebCatchTest, TheArrowKeysMoveThePaddleAndEscapeEndsTheGame) {
         return now >= 0 && now < before;
     });
     page.browser.keyUp(webkey::left);
+    reportStartUp(page, "catch");
     EXPECT_TRUE(page.quit()) << page.trace();
     EXPECT_EQ(page.trace(), "");
 }
