@@ -3,10 +3,11 @@
 #             where there is no sound output, give the program OpenAL's null output
 # make tour   build and play the scripted tour on a virtual X server: pictures in build/tour/,
 #             and the README's pictures in docs/ regenerated
-# make test   build everything and run the test suite: in a sanitizer build, the settings fuzzer
-#             for FUZZ_SECONDS, then the plain build with the Windows build's tests under Wine
-#             (see make windows), whose summary closes the output
-# make fuzz   build and run the settings fuzzer for FUZZ_SECONDS (default 60)
+# make test   build everything and run the test suite: in a sanitizer build, the settings and
+#             recording fuzzers for FUZZ_SECONDS each, then the plain build with the Windows
+#             build's tests under Wine (see make windows), whose summary closes the output
+# make fuzz   build and run the settings fuzzer and the recording fuzzer, each for FUZZ_SECONDS
+#             (default 60)
 # make soak   build and run the 20,000-frame random session
 # make bench  install the peers' libraries (SDL2, SFML), build, then measure the demo against the
 #             floor and the peer programs (docs/performance.md)
@@ -70,10 +71,12 @@ sanitize: build
 
 fuzz: build
 	cmake --preset fuzz -B $(FUZZ_DIR)
-	cmake --build $(FUZZ_DIR) -j$(JOBS) --target settings_fuzz
-	mkdir -p $(FUZZ_DIR)/corpus
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target settings_fuzz recording_fuzz
+	mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/recordings
 	$(FUZZ_DIR)/tests/fuzz/settings_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 		$(FUZZ_DIR)/corpus tests/fuzz/corpus
+	$(FUZZ_DIR)/tests/fuzz/recording_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		$(FUZZ_DIR)/recordings tests/fuzz/recordings
 
 test: build sanitize fuzz
 	@[ -n "$(ZARVO_DEPS_SOURCES)" ] || echo "make test: ZARVO_DEPS_SOURCES is not set, so the" \

@@ -9,8 +9,9 @@
 #   saves in the user's folders, which the page keeps;
 # - WebGL as OpenGL ES 2, memory that grows as the program asks for it;
 # - the page starts `main` itself (INVOKE_RUN=0, through ccall) so that it learns when the program
-#   has ended; it then writes out what the C library and the runtime still hold of the standard
-#   output (fflush, FS);
+#   has ended, with the arguments its address gives (made in the program's memory: malloc and
+#   the UTF-8 helpers); it then writes out what the C library and the runtime still hold of the
+#   standard output (fflush, FS);
 # - SDL's audio needs two of the runtime's functions that the link would otherwise leave out
 #   (named in a file: their names begin with a $, which the build tools would expand).
 # A game on the engine-owned frame (ZarvoGame) hands its frames to the browser, which calls each
@@ -56,7 +57,8 @@ function(zarvo_web_page target)
   target_link_options(${target} PRIVATE
     -Oz -sFORCE_FILESYSTEM=1 -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
     -sINVOKE_RUN=0 -lidbfs.js
-    -sEXPORTED_FUNCTIONS=[_main,_fflush] -sEXPORTED_RUNTIME_METHODS=[ccall,FS]
+    -sEXPORTED_FUNCTIONS=[_main,_fflush,_malloc]
+    -sEXPORTED_RUNTIME_METHODS=[ccall,FS,lengthBytesUTF8,stringToUTF8]
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${runtime_functions})
   if(PAGE_OWN_LOOP)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${never_waiting})

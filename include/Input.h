@@ -51,6 +51,30 @@ public:
     // axis, e.g. axis(pad, PAD_LEFT, PAD_RIGHT).
     float axis(Controller& pad, int negative, int positive) const;
 
+    // A pad button's answers in one step, and a pad's: every pad button's, by slot.
+    struct PadButtonState {
+        bool down = false;
+        bool pressed = false;
+        bool released = false;
+        float strength = 0.0f;
+    };
+    using PadState = std::array<PadButtonState, MAX_BUTTONS>;
+    // The most pads a recorded session reads.
+    static constexpr int HELD_PADS = 16;
+
+    // For recording and replaying a session: from now on each pad answers from one state a step,
+    // the pads numbered in the order the game first asks about them (padStates). With `fromLive`
+    // (recording), a pad's state is taken from the live input when the step closes and when the
+    // game first asks about it; otherwise (replaying) only setPadState sets it.
+    void holdPadStates(bool fromLive);
+    const std::vector<PadState>& padStates() const { return _padStates; }
+    void setPadState(std::size_t pad, int button, const PadButtonState& state);
+    // Replaying: what a key, a mouse button, the mouse and the wheel were in the step recorded.
+    void setKey(int key, bool down, bool pressed, bool released);
+    void setMouseButton(int button, bool down, bool pressed, bool released);
+    void setMouse(int x, int y);
+    void setWheel(int notches) { _wheel = notches; }
+
     // For the engine's frame. Takes one event of the keyboard, the mouse, the joysticks or the
     // display into the step being gathered.
     void take(const ALLEGRO_EVENT& event);
@@ -94,6 +118,16 @@ private:
         float value;
     };
 
+    static void setSwitch(Switch& input, bool down, bool pressed, bool released);
+    // A pad button's answers from the live input.
+    bool liveDown(Controller& pad, int id) const;
+    bool livePressed(Controller& pad, int id) const;
+    bool liveReleased(Controller& pad, int id) const;
+    float liveStrength(Controller& pad, int id) const;
+    PadState liveState(Controller& pad) const;
+    // Pad button `id`'s held state (holdPadStates), `pad` numbered when it is new.
+    const PadButtonState& heldState(Controller& pad, int id) const;
+
     // The switches of pad button `id`'s inputs that are there: its key, its joystick button and
     // its stick direction.
     std::vector<const Switch*> switchesOf(Controller& pad, int id) const;
@@ -120,6 +154,11 @@ private:
     int _wheelSoFar = 0;
     int _wheel = 0;
     bool _muted = false;
+    // Held pad states (holdPadStates): mutable, as a pad is numbered when first asked about.
+    bool _padStatesHeld = false;
+    bool _padStatesFromLive = false;
+    mutable std::vector<Controller*> _padOwners;
+    mutable std::vector<PadState> _padStates;
 };
 
 } // namespace zarvo

@@ -34,11 +34,13 @@ std::string oneLine(std::string text);
 float pourcent(float maxValue, float value);
 
 // `endRange` is a count, not an upper bound: the result lies in beginRange .. beginRange +
-// endRange - 1. A count below 1 leaves no choice: the result is beginRange. Drawn from the C
-// library's rand, which gives the same numbers every run until it is seeded: see seedRandom.
+// endRange - 1. A count below 1 leaves no choice: the result is beginRange. Drawn from the
+// engine's own generator (the C standard's example of rand, 0 to 32767), which gives the same
+// numbers on every platform, and every run until it is seeded: see seedRandom.
 int random(int beginRange, int endRange);
 // Seeds the generator behind random: seedRandom(std::time(nullptr)) once in a game's init for
-// other numbers each run, a fixed seed to play the same run again.
+// other numbers each run, a fixed seed to play the same run again. A recorded session keeps the
+// seeds, and its replay seeds with them instead.
 void seedRandom(unsigned int seed);
 
 } // namespace zarvo

@@ -9,6 +9,7 @@
 #include <allegro5/allegro.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zarvo {
@@ -48,20 +49,19 @@ public:
     // one step. (A ZarvoGame waits for its frames by itself.)
     void waitForFrame();
     // The input of the current step (see Input): taken by ZarvoGame before each step, or by
-    // waitForFrame.
-    const Input& input() const { return _frameInput; }
+    // waitForFrame; a recording's while a ZarvoGame replays one.
+    const Input& input() const { return *_stepInput; }
     // input().keyPressed(keyCode) and input().pressed(pad, id).
-    bool keyPressed(int keyCode) const { return _frameInput.keyPressed(keyCode); }
-    bool buttonPressed(Controller& pad, int id) const { return _frameInput.pressed(pad, id); }
+    bool keyPressed(int keyCode) const { return input().keyPressed(keyCode); }
+    bool buttonPressed(Controller& pad, int id) const { return input().pressed(pad, id); }
 
     // Maps `buttons` of `pad`, in order, to the inputs the player presses next (see Rebind) while
     // the frames go on: the game draws its own prompt meanwhile (rebinding, rebindButton). Until
     // the rebind has ended and its last input is released, input() reads as nothing pressed,
     // so no input given to the rebind acts on the game. When it ends, rebindEnded is called.
-    void rebind(Controller& pad, std::vector<int> buttons) {
-        _rebind.start(pad, std::move(buttons));
-    }
-    bool rebinding() const { return _rebind.active(); }
+    // While a ZarvoGame replays a recording, no rebind runs: rebinding() reads as recorded.
+    void rebind(Controller& pad, std::vector<int> buttons);
+    bool rebinding() const { return _replayedRebinding ? *_replayedRebinding : _rebind.active(); }
     // The pad being rebound (null when none) and the button whose input it waits for
     // (PAD_UNDEFINED while an input taken is waited for to be released).
     Controller* rebindPad() const { return _rebind.pad(); }
@@ -106,6 +106,15 @@ protected:
     Gathered gatherEvents(bool waitForTick);
     // Ends the input's step: the queries of input() answer for the events taken so far.
     void closeInputStep();
+    // The live input, whatever the steps read.
+    Input& liveInput() { return _frameInput; }
+    // What the steps read from now on: `input`, or the live input (null). While replaying,
+    // `rebinding` is engaged, and rebinding() reads it.
+    void readStepsFrom(const Input* input, std::optional<bool> rebinding);
+    std::optional<bool> _replayedRebinding;
+    // The input of the next step is muted: the last one's edges were someone else's (the key
+    // that stopped a replay).
+    void muteNextStep() { _rebindEndedUnseen = true; }
 
 private:
     int doneZarvoEngine();
@@ -113,6 +122,7 @@ private:
 
     // Filled by gatherEvents only: a game that waits by itself (the demo) takes nothing.
     Input _frameInput;
+    const Input* _stepInput = &_frameInput;
     Rebind _rebind;
     bool _listening = false;
     // A rebind has ended since the input's last step: that step's edges are the rebind's.

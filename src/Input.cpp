@@ -70,6 +70,82 @@ std::vector<const Input::Switch*> Input::switchesOf(Controller& pad, int id) con
 }
 
 bool Input::down(Controller& pad, int id) const {
+    return _padStatesHeld ? heldState(pad, id).down : liveDown(pad, id);
+}
+
+bool Input::pressed(Controller& pad, int id) const {
+    return _padStatesHeld ? heldState(pad, id).pressed : livePressed(pad, id);
+}
+
+bool Input::released(Controller& pad, int id) const {
+    return _padStatesHeld ? heldState(pad, id).released : liveReleased(pad, id);
+}
+
+float Input::strength(Controller& pad, int id) const {
+    return _padStatesHeld ? heldState(pad, id).strength : liveStrength(pad, id);
+}
+
+Input::PadState Input::liveState(Controller& pad) const {
+    PadState state;
+    for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id)
+        state[id] = {liveDown(pad, id), livePressed(pad, id), liveReleased(pad, id),
+                     liveStrength(pad, id)};
+    return state;
+}
+
+const Input::PadButtonState& Input::heldState(Controller& pad, int id) const {
+    static const PadButtonState none;
+    if (id < FIRST_PAD_BUTTON || id >= MAX_BUTTONS)
+        return none;
+    auto owner = std::find(_padOwners.begin(), _padOwners.end(), &pad);
+    if (owner == _padOwners.end()) {
+        if (_padOwners.size() == HELD_PADS)
+            return none;
+        owner = _padOwners.insert(_padOwners.end(), &pad);
+        if (_padStates.size() < _padOwners.size())
+            _padStates.resize(_padOwners.size());
+        if (_padStatesFromLive)
+            _padStates[_padOwners.size() - 1] = liveState(pad);
+    }
+    return _padStates[owner - _padOwners.begin()][id];
+}
+
+void Input::holdPadStates(bool fromLive) {
+    _padStatesHeld = true;
+    _padStatesFromLive = fromLive;
+}
+
+void Input::setPadState(std::size_t pad, int button, const PadButtonState& state) {
+    if (pad >= HELD_PADS || button < FIRST_PAD_BUTTON || button >= MAX_BUTTONS)
+        return;
+    if (_padStates.size() <= pad)
+        _padStates.resize(pad + 1);
+    _padStates[pad][button] = state;
+}
+
+void Input::setSwitch(Switch& input, bool down, bool pressed, bool released) {
+    input.downBefore = input.down;
+    input.now = input.down = down;
+    input.pressed = pressed;
+    input.released = released;
+}
+
+void Input::setKey(int key, bool down, bool pressed, bool released) {
+    if (key > 0 && key < ALLEGRO_KEY_MAX)
+        setSwitch(_keys[key], down, pressed, released);
+}
+
+void Input::setMouseButton(int button, bool down, bool pressed, bool released) {
+    if (button > 0 && button <= MOUSE_BUTTONS)
+        setSwitch(_mouse[button], down, pressed, released);
+}
+
+void Input::setMouse(int x, int y) {
+    _mouseX = static_cast<float>(x);
+    _mouseY = static_cast<float>(y);
+}
+
+bool Input::liveDown(Controller& pad, int id) const {
     const auto switches = switchesOf(pad, id);
     return std::any_of(switches.begin(), switches.end(), [](const Switch* s) { return s->down; });
 }
@@ -86,15 +162,15 @@ bool Input::edge(const std::vector<const Switch*>& switches, bool Switch::*edgeO
     return false;
 }
 
-bool Input::pressed(Controller& pad, int id) const {
+bool Input::livePressed(Controller& pad, int id) const {
     return edge(switchesOf(pad, id), &Switch::pressed);
 }
 
-bool Input::released(Controller& pad, int id) const {
+bool Input::liveReleased(Controller& pad, int id) const {
     return edge(switchesOf(pad, id), &Switch::released);
 }
 
-float Input::strength(Controller& pad, int id) const {
+float Input::liveStrength(Controller& pad, int id) const {
     Button* mapping = _muted ? nullptr : pad.mapping(id);
     if (!mapping)
         return 0.0f;
@@ -221,6 +297,9 @@ void Input::closeStep(const Window& window) {
     window.toBuffer(_displayX, _displayY, _mouseX, _mouseY);
     _wheel = _wheelSoFar;
     _wheelSoFar = 0;
+    if (_padStatesFromLive)
+        for (std::size_t pad = 0; pad < _padOwners.size(); ++pad)
+            _padStates[pad] = liveState(*_padOwners[pad]);
 }
 
 } // namespace zarvo

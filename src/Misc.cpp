@@ -1,8 +1,10 @@
 #include "Misc.h"
 
 #include "Platform.h"
+#include "Seeds.h"
 
-#include <cstdlib>
+#include <cstdint>
+#include <functional>
 #include <iostream>
 
 namespace zarvo {
@@ -10,6 +12,9 @@ namespace zarvo {
 namespace {
 
 bool engineLinesOn = true;
+// random's generator: its state, 32 bits on every platform, and what a seed passes through.
+std::uint32_t randomState = 1;
+std::function<std::uint32_t(std::uint32_t)> seedFilter;
 
 } // namespace
 
@@ -42,11 +47,16 @@ float pourcent(float maxValue, float value) {
 int random(int beginRange, int endRange) {
     if (endRange < 1)
         return beginRange;
-    return beginRange + std::rand() % endRange;
+    randomState = randomState * 1103515245u + 12345u;
+    return beginRange + static_cast<int>(randomState / 65536 % 32768) % endRange;
 }
 
 void seedRandom(unsigned int seed) {
-    std::srand(seed);
+    randomState = seedFilter ? seedFilter(seed) : seed;
+}
+
+void filterSeeds(std::function<std::uint32_t(std::uint32_t)> filter) {
+    seedFilter = std::move(filter);
 }
 
 int logFailure(int error, const std::string& msg) {

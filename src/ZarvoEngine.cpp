@@ -100,6 +100,18 @@ void ZarvoEngine::take(const ALLEGRO_EVENT& event, Gathered& gathered) {
     _frameInput.take(event);
 }
 
+void ZarvoEngine::rebind(Controller& pad, std::vector<int> buttons) {
+    if (_replayedRebinding)
+        _replayedRebinding = true;
+    else
+        _rebind.start(pad, std::move(buttons));
+}
+
+void ZarvoEngine::readStepsFrom(const Input* input, std::optional<bool> rebinding) {
+    _stepInput = input ? input : &_frameInput;
+    _replayedRebinding = rebinding;
+}
+
 void ZarvoEngine::closeInputStep() {
     _frameInput.mute(_rebind.active() || _rebindEndedUnseen);
     _frameInput.closeStep(*_window);

@@ -4,6 +4,7 @@
 // on a real X server: the keys move the paddles, and a tap of Escape shorter than a frame ends
 // the game with status 0.
 #include "Program.h"
+#include "Trace.h"
 #include "VirtualPad.h"
 #include "Wait.h"
 #include "XClient.h"
@@ -14,9 +15,11 @@
 #include <linux/input.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
+#include <thread>
 #include <unistd.h>
 
 // Last: Xlib's macros clash with GoogleTest's headers.
@@ -311,3 +314,162 @@ TEST_F(ExampleTest, CatchWithoutADisplaySaysSoInOneLineOfItsOwnAndEndsWithStatus
 }
 
 } // namespace
+
+// ---- Record and replay ----
+
+namespace {
+
+const std::string ATTRACT_RECORDING = EXAMPLE_BUILDS "/installed/data/attract.zrec";
+
+// The last line a game printed that begins with `start`.
+std::string lastLine(const std::string& output, const std::string& start) {
+    std::string found;
+    std::size_t at = 0;
+    while ((at = output.find(start, at)) != std::string::npos) {
+        found = output.substr(at, output.find('\n', at) - at);
+        at += start.size();
+    }
+    return found;
+}
+
+std::string finalState(const Program& game) {
+    return lastLine(game.output(), "pong: score");
+}
+
+} // namespace
+
+class RecordingTest : public ExampleTest {
+protected:
+    // pong replaying `recording`, its window focused.
+    std::unique_ptr<Program> replay(const std::string& recording) {
+        auto game = std::make_unique<Program>(sandbox, environment(), INSTALLED_PONG,
+                                              std::vector<std::string>{"--replay", recording});
+        focusWindowOf(game->pid());
+        return game;
+    }
+};
+
+// A session of keys held and tapped, with a rebind, recorded and replayed: the replay ends where
+// the recording did, in the same state; stopped for a while as it plays (as in a debugger), it
+// still does; and it saves nothing.
+TEST_F(RecordingTest, AReplayEndsInTheRecordedStateEvenStalledHalfway) {
+    const std::string recording = (sandbox.directory() / "session.zrec").string();
+    std::string recorded;
+    {
+        Program game(sandbox, environment(), INSTALLED_PONG, {"--record", recording});
+        focusWindowOf(game.pid());
+        holdUntilMoved(XK_w, leftPaddle, &Box::top, decreased);
+        holdUntilMoved(XK_Down, rightPaddle, &Box::top, increased);
+        client.tap(XK_F1);
+        ASSERT_TRUE(waitUntil([&] { return bounds(promptBand).has_value(); }, 10s));
+        client.tap(XK_i);
+        client.tap(XK_k);
+        ASSERT_TRUE(waitUntil([&] { return !bounds(promptBand).has_value(); }, 10s));
+        holdUntilMoved(XK_k, leftPaddle, &Box::top, increased);
+        ASSERT_EQ(quit(game), 0) << game.output() << game.errorOutput();
+        recorded = finalState(game);
+    }
+    ASSERT_NE(recorded, "");
+    const std::string bindings = savedFile("pong", "bindings.json");
+
+    const std::unique_ptr<Program> replayed = replay(recording);
+    EXPECT_EQ(replayed->wait(60s), 0) << replayed->errorOutput();
+    EXPECT_EQ(finalState(*replayed), recorded);
+
+    const std::unique_ptr<Program> stalled = replay(recording);
+    kill(stalled->pid(), SIGSTOP);
+    std::this_thread::sleep_for(1s);
+    kill(stalled->pid(), SIGCONT);
+    EXPECT_EQ(stalled->wait(60s), 0) << stalled->errorOutput();
+    EXPECT_EQ(finalState(*stalled), recorded);
+    EXPECT_EQ(savedFile("pong", "bindings.json"), bindings);
+}
+
+// The attract mode's recording, made on Linux, gives the state the Windows build under Wine and
+// the page in Chromium must give too (tests/windows_test.cpp, tests/web_test.cpp).
+TEST_F(RecordingTest, TheAttractModesRecordingReplaysToItsKnownState) {
+    const std::unique_ptr<Program> replayed = replay(ATTRACT_RECORDING);
+    EXPECT_EQ(replayed->wait(90s), 0) << replayed->errorOutput();
+    EXPECT_EQ(finalState(*replayed), pongAttractFinalState);
+}
+
+// A key ends a replay at once: pong ends before the recording's end. (A key tapped before the
+// game takes its first events is not seen: it is tapped until the game ends.)
+TEST_F(RecordingTest, AKeyStopsAReplay) {
+    const std::unique_ptr<Program> replayed = replay(ATTRACT_RECORDING);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            client.tap(XK_space);
+            return !replayed->running();
+        },
+        10s));
+    EXPECT_EQ(replayed->wait(30s), 0) << replayed->errorOutput();
+    EXPECT_NE(finalState(*replayed), "");
+    EXPECT_NE(finalState(*replayed), pongAttractFinalState);
+}
+
+// With no input for "attractSeconds", pong plays its attract mode; a key gives the game back to
+// the players, who see nothing of that key and play on.
+TEST_F(RecordingTest, AfterAWhileWithoutInputTheAttractModePlaysUntilAKeyIsPressed) {
+    TempDirectory install{"zarvo-pong"};
+    std::filesystem::copy(EXAMPLE_BUILDS "/installed", install.path(),
+                          std::filesystem::copy_options::recursive);
+    nlohmann::json settings = nlohmann::json::parse(readFile(install.path() / "data/pong.json"));
+    settings["attractSeconds"] = 1;
+    writeFile(install.path() / "data/pong.json", settings.dump());
+    Program game(sandbox, environment(), (install.path() / "pong").string());
+    focusWindowOf(game.pid());
+    ASSERT_TRUE(game.waitForOutput("pong: attract mode\n", 30s)) << game.output();
+    client.tap(XK_Escape);
+    ASSERT_TRUE(game.waitForOutput("pong: attract mode ended\n", 30s)) << game.output();
+    EXPECT_TRUE(game.running()) << game.output();
+    holdUntilMoved(XK_w, leftPaddle, &Box::top, decreased);
+    EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
+}
+
+// A recording pong cannot replay gives one line that says why, and status 1: no window opens.
+struct BadRecording {
+    std::string name;
+    std::function<std::string()> bytes; // none: the file is missing
+    std::string reason;
+};
+
+void PrintTo(const BadRecording& recording, std::ostream* out) {
+    *out << recording.name;
+}
+
+// A recording's start: its header for `game`, and step 0 without changes.
+std::string recordingStart(const std::string& game, char version = 1) {
+    const std::string header = R"({"game":")" + game + R"(","start":{},"stepsPerSecond":60})";
+    return std::string("ZREC") + version + static_cast<char>(header.size()) + header + '\0';
+}
+
+const BadRecording badRecordings[] = {
+    {"Missing", nullptr, "No such file or directory"},
+    {"RandomBytes", [] { return std::string("\x8f\x03\xfe\x11 not a recording at all\n"); },
+     "it is not a recording"},
+    {"Truncated", [] { return readFile(ATTRACT_RECORDING).substr(0, 200); }, "it is truncated"},
+    {"AnotherGames", [] { return recordingStart("catch") + "\xff\x01"; },
+     "it is a recording of catch, not of pong"},
+    {"FromTheFuture", [] { return recordingStart("pong", 2) + "\xff\x01"; },
+     "it is of a newer format (2) than this engine reads (1)"},
+    {"UnknownRecord", [] { return recordingStart("pong") + std::string("\x7e\x00\xff\x02", 4); },
+     "it is damaged at byte " + std::to_string(recordingStart("pong").size())},
+    {"WrongStepCount", [] { return recordingStart("pong") + std::string("\x00\xff\x05", 3); },
+     "it is damaged at its end"},
+};
+
+class BadRecordingTest : public ::testing::TestWithParam<BadRecording> {};
+
+TEST_P(BadRecordingTest, GivesOneLineAndNoReplay) {
+    Sandbox sandbox;
+    const std::string file = (sandbox.directory() / "bad.zrec").string();
+    if (GetParam().bytes)
+        writeFile(file, GetParam().bytes());
+    Program game(sandbox, {}, INSTALLED_PONG, {"--replay", file});
+    EXPECT_EQ(game.wait(30s), 1);
+    EXPECT_EQ(game.errorOutput(), "pong: cannot replay " + file + ": " + GetParam().reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, BadRecordingTest, ::testing::ValuesIn(badRecordings),
+                         [](const auto& info) { return info.param.name; });

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -384,7 +383,7 @@ TEST(PourcentTest, GivesTheValueAsAPercentageOfTheMaximum) {
 }
 
 TEST(RandomTest, TheRangeEndIsACountOfValuesFromTheBeginning) {
-    std::srand(1);
+    seedRandom(1);
     std::set<int> seen;
     for (int i = 0; i < 300; ++i)
         seen.insert(random(5, 3));
@@ -393,14 +392,17 @@ TEST(RandomTest, TheRangeEndIsACountOfValuesFromTheBeginning) {
         EXPECT_EQ(random(-2, 1), -2);
 }
 
-TEST(RandomTest, FollowsTheSeedOfTheCLibraryGenerator) {
+// The generator is the C standard's example of rand, whatever the platform's C library: its
+// well-known numbers from seed 1, and the same numbers again from the same seed.
+TEST(RandomTest, DrawsTheSameNumbersOnEveryPlatformFromTheSameSeed) {
     const auto draw = [](unsigned seed) {
-        std::srand(seed);
+        seedRandom(seed);
         std::vector<int> values;
         for (int i = 0; i < 8; ++i)
-            values.push_back(random(0, 1000));
+            values.push_back(random(0, 32768));
         return values;
     };
+    EXPECT_EQ(draw(1), (std::vector<int>{16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419}));
     EXPECT_EQ(draw(7), draw(7));
     EXPECT_NE(draw(7), draw(8));
 }

@@ -571,6 +571,20 @@ TEST(WebCatchTest, TheArrowKeysMoveThePaddleAndEscapeEndsTheGame) {
     EXPECT_EQ(page.trace(), "");
 }
 
+// pong's attract mode's recording, made on Linux, replayed by the page (its arguments in its
+// address) to its end: the same final state as on Linux and under Wine.
+TEST(WebPongReplayTest, ARecordingMadeOnLinuxEndsInTheSameState) {
+    StaticServer server(webBuild);
+    Page page(server.url("examples/pong/index.html") + "?arg=--replay&arg=data/attract.zrec");
+    ASSERT_TRUE(page.started()) << page.trace() << "\n" << page.browser.diagnostics();
+    ASSERT_TRUE(waitUntil([&] { return page.status() == programEnded; }, 120s, 100ms))
+        << page.trace();
+    const std::string trace = page.trace();
+    const std::size_t line = trace.rfind("pong: score");
+    ASSERT_NE(line, std::string::npos) << trace;
+    EXPECT_EQ(trace.substr(line, trace.find('\n', line) - line), pongAttractFinalState);
+}
+
 // F1 rebinds the left paddle to I and K; pong saves the binding in the player's folder, which the
 // page keeps in its IndexedDB: after a reload, I moves the paddle.
 TEST(WebPongBindingsTest, ARebindOutlivesAReload) {

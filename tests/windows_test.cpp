@@ -304,4 +304,21 @@ TEST_F(WindowsTest, CatchBuiltAgainstTheInstalledPackagePlaysAndEndsOnEscape) {
     EXPECT_EQ(program.wait(60s), 0) << program.output();
 }
 
+// pong's attract mode's recording, made on Linux, replayed by pong.exe to its end: the same final
+// state as on Linux and in the browser.
+TEST_F(WindowsTest, PongReplaysARecordingMadeOnLinuxToTheSameState) {
+    Sandbox sandbox;
+    const std::string pong = CROSS_EXAMPLE_BUILDS "/windows-pong";
+    Launch launch = wine.launch(pong + "/pong.exe");
+    launch.arguments.push_back("--replay");
+    launch.arguments.push_back(pong + "/data/attract.zrec");
+    Program program(sandbox, combined(server->environment(), launch.environment), launch.binary,
+                    launch.arguments);
+    EXPECT_EQ(program.wait(120s), 0) << program.output() << program.errorOutput();
+    const std::string output = withUnixLineEnds(program.output());
+    const std::size_t line = output.rfind("pong: score");
+    ASSERT_NE(line, std::string::npos) << output;
+    EXPECT_EQ(output.substr(line, output.find('\n', line) - line), pongAttractFinalState);
+}
+
 } // namespace

@@ -3,6 +3,11 @@
 // second gamepad); Escape quits. F1 rebinds the left paddle (up, then down), F2 the right one;
 // Escape cancels a rebind. The players' bindings are saved after each rebind and restored when
 // the game starts, so each pad stays with its player whatever order the pads are plugged in.
+//
+// `pong --record FILE` records the session into FILE, `pong --replay FILE` plays it back (a key
+// stops it). After "attractSeconds" without input pong plays a recording of its own,
+// data/attract.zrec, until a key is pressed. At its end pong prints one line with its final
+// state: "pong: score L R, ball at X Y moving DX DY".
 #include "Data.h"
 #include "Misc.h"
 #include "Player.h"
@@ -13,6 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 
@@ -21,9 +28,13 @@ using namespace zarvo;
 namespace {
 
 // The window's settings: "fullscreen", "width" and "height" (the court), "scaleWin", "scaleFull";
-// and pong's own: "ballSpeed", in pixels a step.
-// Beside the game's executable, in data/.
+// and pong's own: "ballSpeed", in pixels a step, and "attractSeconds", the time without input
+// before the attract mode. Beside the game's executable, in data/, with the attract mode's
+// recording.
 const char* const SETTINGS_FILE = "pong.json";
+const char* const ATTRACT_FILE = "attract.zrec";
+// The name its recordings bear.
+const char* const GAME = "pong";
 const float PADDLE_WIDTH = 4;
 const float PADDLE_HEIGHT = 32;
 const float PADDLE_SPEED = 3;
@@ -46,6 +57,13 @@ int startUpError(const std::string& problem) {
     return 1;
 }
 
+// `value` in nine significant digits, which read back as the same float.
+std::string exactly(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
 } // namespace
 
 class Pong : public ZarvoGame {
@@ -58,15 +76,17 @@ public:
             const std::optional<json> file = Data().readJsonFile(settingsFile);
             if (!file)
                 return startUpError(settingsFile + " is missing or unreadable");
-            _settings = readWindowSettings(*file);
-            // A setting of pong's own: its error names the key.
-            _ballSpeed = static_cast<float>(readNumber(*file, "ballSpeed"));
+            // A replay plays with the settings it was recorded with.
+            const json settings = sessionValue("settings", *file);
+            _settings = readWindowSettings(settings);
+            // Settings of pong's own: their errors name the key.
+            _ballSpeed = static_cast<float>(readNumber(settings, "ballSpeed"));
+            _attractSteps = static_cast<long long>(readNumber(settings, "attractSeconds") * 60);
         } catch (const std::exception& error) { // not JSON, a key missing, a wrong value
             return startUpError(gameDataFile(SETTINGS_FILE) + ": " + error.what());
         }
         if (startWindow("Pong", _settings) != 0)
             return 1;
-        seedRandom(std::time(nullptr));
         _players.add(new Player("Left"));
         _players.add(new Player("Right"));
         // Two keys, and the player's own gamepad laid out by position: now, or when it is
@@ -78,17 +98,29 @@ public:
             pad(player)->useStandardLayout(player);
         }
         _players.loadBindings(userFile(BINDINGS_FILE));
-        _paddles[0] = {8, (_settings.height - PADDLE_HEIGHT) / 2, 0};
-        _paddles[1] = {_settings.width - 8 - PADDLE_WIDTH, (_settings.height - PADDLE_HEIGHT) / 2,
-                       0};
-        serve(1);
+        _players.setBindings(sessionValue("bindings", _players.bindings()));
+        newGame();
         return 0;
     }
 
-    int done() override { return 0; }
+    int done() override {
+        std::cout << "pong: score " << _paddles[0].score << " " << _paddles[1].score << ", ball at "
+                  << exactly(_ballX) << " " << exactly(_ballY) << " moving " << exactly(_ballDX)
+                  << " " << exactly(_ballDY) << std::endl;
+        return 0;
+    }
+
+    // Called before run: the attract mode waits while a session is recorded.
+    void recording() { _recorded = true; }
+    bool recorded() const { return _recorded; }
 
     void step(double) override {
         const Input& in = input();
+        // The attract mode starts with the next step, as the recording did.
+        if (!replaying() && !_recorded && idleTooLong()) {
+            startAttract();
+            return;
+        }
         if (in.keyPressed(ALLEGRO_KEY_ESCAPE)) // a tap, however short, is seen
             _quit = true;
         for (int player = 0; player < 2; ++player)
@@ -105,6 +137,20 @@ public:
     void rebindEnded(Controller&, bool completed) override {
         if (completed)
             _players.saveBindings(userFile(BINDINGS_FILE));
+    }
+
+    // The attract mode plays on until a key stops it; a replay of the player's ends pong.
+    void replayEnded(bool stopped) override {
+        if (!_attract) {
+            _quit = true;
+        } else if (stopped) {
+            std::cout << "pong: attract mode ended" << std::endl;
+            _attract = false;
+            _idleSteps = 0;
+            newGame();
+        } else {
+            startAttract();
+        }
     }
 
     void draw() override {
@@ -124,10 +170,50 @@ public:
                                  al_map_rgb(255, 255, 255));
         if (rebinding())
             drawRebindPrompt();
+        if (_attract)
+            al_draw_text(_window->font(), al_map_rgb(255, 255, 255), _settings.width / 2,
+                         _settings.height - 12, ALLEGRO_ALIGN_CENTRE, "PRESS A KEY");
     }
 
 private:
     Controller* pad(int player) { return _players.getPlayer(player)->getController(); }
+
+    // Scores at 0, paddles in the middle, the ball served.
+    void newGame() {
+        seedRandom(std::time(nullptr));
+        _paddles[0] = {8, (_settings.height - PADDLE_HEIGHT) / 2, 0};
+        _paddles[1] = {_settings.width - 8 - PADDLE_WIDTH, (_settings.height - PADDLE_HEIGHT) / 2,
+                       0};
+        serve(1);
+    }
+
+    // Whether the players have given no input for "attractSeconds" (0: never): no key and no pad
+    // button down.
+    bool idleTooLong() {
+        const Input& in = input();
+        bool active = false;
+        for (int key = 1; key < ALLEGRO_KEY_MAX && !active; ++key)
+            active = in.keyDown(key);
+        for (int player = 0; player < 2 && !active; ++player)
+            for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS && !active; ++id)
+                active = in.down(*pad(player), id);
+        _idleSteps = active ? 0 : _idleSteps + 1;
+        return _attractSteps > 0 && _idleSteps >= _attractSteps;
+    }
+
+    // Plays data/attract.zrec from a new game; without it, pong goes on waiting.
+    void startAttract() {
+        _idleSteps = 0;
+        if (!startReplay(gameDataFile(ATTRACT_FILE), GAME)) {
+            std::cerr << "pong: no attract mode: " << gameDataFile(ATTRACT_FILE) << ": "
+                      << sessionError() << "\n";
+            _attractSteps = 0;
+            return;
+        }
+        std::cout << "pong: attract mode" << std::endl;
+        _attract = true;
+        newGame();
+    }
 
     void movePaddle(Paddle& paddle, Controller& pad) {
         const Input& in = input();
@@ -186,6 +272,10 @@ private:
 
     Settings _settings{};
     float _ballSpeed = 0;
+    long long _attractSteps = 0;
+    long long _idleSteps = 0;
+    bool _attract = false;
+    bool _recorded = false;
     PlayerManager _players;
     Paddle _paddles[2]{};
     float _ballX = 0;
@@ -194,7 +284,28 @@ private:
     float _ballDY = 0;
 };
 
-int main() {
+int main(int argc, char** argv) {
     Pong pong;
-    return pong.run();
+    if (argc == 3 && std::strcmp(argv[1], "--record") == 0) {
+        if (!pong.recordTo(argv[2], GAME)) {
+            std::cerr << "pong: cannot record to " << argv[2] << ": " << pong.sessionError()
+                      << "\n";
+            return 1;
+        }
+        pong.recording();
+    } else if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) {
+        if (!pong.replayFrom(argv[2], GAME)) {
+            std::cerr << "pong: cannot replay " << argv[2] << ": " << pong.sessionError() << "\n";
+            return 1;
+        }
+    } else if (argc > 1) {
+        std::cerr << "usage: pong [--record FILE | --replay FILE]\n";
+        return 2;
+    }
+    const int status = pong.run();
+    if (pong.recorded() && !pong.sessionError().empty()) {
+        std::cerr << "pong: " << pong.sessionError() << "\n";
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }

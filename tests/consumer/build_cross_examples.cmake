@@ -6,7 +6,8 @@
 #   WORK_DIR/web-subdirectory: catch's page from a project that adds SOURCE_DIR as a subdirectory;
 #   WORK_DIR/windows-engine, WORK_DIR/windows-catch: the engine's Windows build (WINDOWS_BUILD)
 #                           installed, and catch.exe built against it with the package's
-#                           toolchain file, then checked to need no DLL beyond Windows' own.
+#                           toolchain file, then checked to need no DLL beyond Windows' own;
+#   WORK_DIR/windows-pong:  pong.exe built so too, which replays a recording made on Linux.
 # An empty WEB_BUILD or WINDOWS_BUILD leaves that platform out.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
@@ -24,7 +25,7 @@ function(expect_files folder)
 endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
-file(COPY ${SOURCE_DIR}/examples/catch DESTINATION ${WORK_DIR})
+file(COPY ${SOURCE_DIR}/examples/catch ${SOURCE_DIR}/examples/pong DESTINATION ${WORK_DIR})
 set(page index.html catch.js catch.wasm catch.data catch.data.js)
 
 if(WEB_BUILD)
@@ -47,11 +48,14 @@ endif()
 if(WINDOWS_BUILD)
   set(engine ${WORK_DIR}/windows-engine)
   run(${CMAKE_COMMAND} --install ${WINDOWS_BUILD} --prefix ${engine})
-  run(${CMAKE_COMMAND} -S ${WORK_DIR}/catch -B ${WORK_DIR}/windows-catch -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_TOOLCHAIN_FILE=${engine}/lib/cmake/ZarvoEngine/windows-toolchain.cmake
-    -DCMAKE_PREFIX_PATH=${engine})
-  run(${CMAKE_COMMAND} --build ${WORK_DIR}/windows-catch -j2)
-  expect_files(${WORK_DIR}/windows-catch catch.exe data/Vedra.ttf)
+  foreach(game catch pong)
+    run(${CMAKE_COMMAND} -S ${WORK_DIR}/${game} -B ${WORK_DIR}/windows-${game}
+      -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_TOOLCHAIN_FILE=${engine}/lib/cmake/ZarvoEngine/windows-toolchain.cmake
+      -DCMAKE_PREFIX_PATH=${engine})
+    run(${CMAKE_COMMAND} --build ${WORK_DIR}/windows-${game} -j2)
+    expect_files(${WORK_DIR}/windows-${game} ${game}.exe data/Vedra.ttf)
+  endforeach()
   # Windows' own DLLs: its system libraries and the C runtime it ships (msvcrt).
   execute_process(COMMAND x86_64-w64-mingw32-objdump -p ${WORK_DIR}/windows-catch/catch.exe
     OUTPUT_VARIABLE imports RESULT_VARIABLE status)

@@ -8,6 +8,10 @@
 
 namespace zarvo::test {
 
+// The final state pong prints after replaying its attract mode's recording (examples/pong/
+// attract.zrec, made on Linux) to its end: the same on every platform.
+inline const std::string pongAttractFinalState = "pong: score 0 8, ball at 80 68.5 moving -2 -0.5";
+
 // What the demo prints before it reads its settings, and the line that says it has read them.
 inline const std::string demoConstructionTrace = "+++ Controller \n "
                                                  "- ZarvoEgine Created !\n"

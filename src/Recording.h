@@ -1,0 +1,124 @@
+#ifndef ZARVO_RECORDING_H
+#define ZARVO_RECORDING_H
+
+// The file of a recorded session (docs/engine.md, "Record and replay"): a header, then what each
+// step of the game read that differs from the step before. Written as the session goes, read
+// whole before a replay starts.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarvo {
+
+// What one step of a game read that differs from the step before, each key, mouse button and pad
+// button by its state: down, pressed since the step before, released since the step before.
+struct StepChanges {
+    static constexpr std::uint8_t DOWN = 1;
+    static constexpr std::uint8_t PRESSED = 2;
+    static constexpr std::uint8_t RELEASED = 4;
+
+    struct Switch {
+        int id;
+        std::uint8_t state;
+    };
+    struct PadButton {
+        int pad; // the game's pads, numbered in the order its steps first read them
+        int button;
+        std::uint8_t state;
+        float strength;
+    };
+
+    std::vector<Switch> keys;
+    std::vector<Switch> mouseButtons;
+    std::optional<std::pair<int, int>> mouse;
+    int wheel = 0;
+    std::vector<PadButton> pads;
+    std::optional<bool> rebinding;
+    // Each seedRandom of the step, in order.
+    std::vector<std::uint32_t> seeds;
+
+    bool empty() const {
+        return keys.empty() && mouseButtons.empty() && !mouse && wheel == 0 && pads.empty() &&
+               !rebinding && seeds.empty();
+    }
+};
+
+// The limits a recording's values are held to: the library's key codes, mouse buttons and pad
+// buttons, and the pads a session reads.
+struct RecordingLimits {
+    int keys;
+    int mouseButtons;
+    int padButtons;
+    int pads;
+};
+
+// Writes a recording as the session goes: the header at once, each step as it is recorded (in
+// runs of steps without changes), all of it on the disk at least once a second of steps, and the
+// end mark on finish. A recording without its end mark is a truncated one.
+class RecordingWriter {
+public:
+    static constexpr std::uint8_t VERSION = 1;
+
+    // Opens `file`, replacing it. Nothing when it cannot be opened (`error` says why).
+    static std::optional<RecordingWriter> open(const std::string& file,
+                                               const nlohmann::json& header, std::string& error);
+    RecordingWriter(RecordingWriter&& other) noexcept;
+    RecordingWriter& operator=(RecordingWriter&&) = delete;
+    RecordingWriter(const RecordingWriter&) = delete;
+    ~RecordingWriter();
+
+    // The changes before the first step (its seeds, from init) are step 0.
+    void step(const StepChanges& changes);
+    // Writes the end mark and closes the file. false when the file could not be written whole.
+    bool finish();
+
+private:
+    explicit RecordingWriter(std::FILE* file) : _file(file) {}
+    void write(const std::string& bytes);
+    void writeIdleSteps();
+
+    std::FILE* _file;
+    long long _steps = 0;
+    long long _idleSteps = 0;
+    long long _stepsSinceFlush = 0;
+    bool _failed = false;
+};
+
+// A recording read whole and checked: its header, and its steps from step 0 (before the first
+// step of the game).
+class RecordingReader {
+public:
+    // Reads `bytes` as a recording of `game` whose values lie within `limits`; nothing, with
+    // `error` saying why in a few words, when it is not one.
+    static std::optional<RecordingReader> read(const std::string& bytes, const std::string& game,
+                                               const RecordingLimits& limits, std::string& error);
+
+    const nlohmann::json& header() const { return _header; }
+    // The steps recorded, step 0 included.
+    long long steps() const { return _steps; }
+    // The changes of the next step, from step 0 on; false after the last.
+    bool next(StepChanges& changes);
+
+private:
+    RecordingReader(nlohmann::json header, std::string bytes, std::size_t stepsStart,
+                    long long steps, RecordingLimits limits)
+        : _header(std::move(header)), _bytes(std::move(bytes)), _position(stepsStart),
+          _steps(steps), _limits(limits) {}
+
+    nlohmann::json _header;
+    std::string _bytes;
+    std::size_t _position;
+    long long _steps;
+    RecordingLimits _limits;
+    long long _idleLeft = 0;
+    long long _stepsRead = 0;
+};
+
+} // namespace zarvo
+
+#endif

@@ -1,0 +1,191 @@
+#include "Session.h"
+
+#include "Seeds.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace zarvo {
+
+namespace {
+
+std::uint8_t stateOf(bool down, bool pressed, bool released) {
+    return (down ? StepChanges::DOWN : 0) | (pressed ? StepChanges::PRESSED : 0) |
+           (released ? StepChanges::RELEASED : 0);
+}
+
+bool operator!=(const Input::PadButtonState& a, const Input::PadButtonState& b) {
+    return a.down != b.down || a.pressed != b.pressed || a.released != b.released ||
+           a.strength != b.strength;
+}
+
+} // namespace
+
+RecordingLimits recordingLimits() {
+    return {ALLEGRO_KEY_MAX, Input::MOUSE_BUTTONS + 1, MAX_BUTTONS, Input::HELD_PADS};
+}
+
+Session::Session(std::string file, std::string game)
+    : _file(std::move(file)), _game(std::move(game)) {
+    filterSeeds([this](std::uint32_t given) { return seed(given); });
+}
+
+Session::~Session() {
+    filterSeeds({});
+}
+
+std::unique_ptr<Session> Session::recording(const std::string& file, const std::string& game,
+                                            std::string& error) {
+    // Made now, so that a file that cannot be written is said before the game starts.
+    std::FILE* made = std::fopen(file.c_str(), "wb");
+    if (!made) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    std::fclose(made);
+    return std::unique_ptr<Session>(new Session(file, game));
+}
+
+std::unique_ptr<Session> Session::replay(const std::string& file, const std::string& game,
+                                         std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::optional<RecordingReader> reader =
+        RecordingReader::read(bytes.str(), game, recordingLimits(), error);
+    if (!reader)
+        return nullptr;
+    std::unique_ptr<Session> session(new Session(file, game));
+    session->_reader.emplace(std::move(*reader));
+    session->_input.holdPadStates(false);
+    // Step 0: what came before the first step, the seeds of the game's init.
+    StepChanges start;
+    session->_reader->next(start);
+    session->apply(start);
+    return session;
+}
+
+nlohmann::json Session::value(const std::string& name, const nlohmann::json& live) {
+    if (!replaying()) {
+        _start[name] = live;
+        return live;
+    }
+    const nlohmann::json& start = _reader->header()["start"];
+    return start.is_object() && start.contains(name) ? start[name] : live;
+}
+
+bool Session::start(int stepsPerSecond, std::string& error) {
+    const nlohmann::json header = {
+        {"game", _game}, {"stepsPerSecond", stepsPerSecond}, {"start", _start}};
+    std::optional<RecordingWriter> opened = RecordingWriter::open(_file, header, error);
+    if (!opened)
+        return false;
+    _writer.emplace(std::move(*opened));
+    _writer->step(_changes);
+    _changes = StepChanges{};
+    return true;
+}
+
+std::uint32_t Session::seed(std::uint32_t given) {
+    if (!replaying()) {
+        _changes.seeds.push_back(given);
+        return given;
+    }
+    if (_seeds.empty())
+        return given;
+    const std::uint32_t recorded = _seeds.front();
+    _seeds.pop_front();
+    return recorded;
+}
+
+void Session::apply(const StepChanges& changes) {
+    for (const auto& key : changes.keys)
+        _input.setKey(key.id, key.state & StepChanges::DOWN, key.state & StepChanges::PRESSED,
+                      key.state & StepChanges::RELEASED);
+    for (const auto& button : changes.mouseButtons)
+        _input.setMouseButton(button.id, button.state & StepChanges::DOWN,
+                              button.state & StepChanges::PRESSED,
+                              button.state & StepChanges::RELEASED);
+    if (changes.mouse)
+        _input.setMouse(changes.mouse->first, changes.mouse->second);
+    _input.setWheel(changes.wheel);
+    for (const auto& pad : changes.pads)
+        _input.setPadState(pad.pad, pad.button,
+                           {(pad.state & StepChanges::DOWN) != 0,
+                            (pad.state & StepChanges::PRESSED) != 0,
+                            (pad.state & StepChanges::RELEASED) != 0, pad.strength});
+    if (changes.rebinding)
+        _rebinding = *changes.rebinding;
+    _seeds.insert(_seeds.end(), changes.seeds.begin(), changes.seeds.end());
+}
+
+bool Session::beforeStep(bool& rebinding) {
+    if (!replaying()) {
+        if (rebinding != _rebindingBefore)
+            _changes.rebinding = rebinding;
+        return true;
+    }
+    StepChanges changes;
+    if (!_reader->next(changes))
+        return false;
+    _rebinding.reset();
+    apply(changes);
+    if (_rebinding)
+        rebinding = *_rebinding;
+    return true;
+}
+
+void Session::afterStep(const Input& live, bool rebinding) {
+    if (replaying() || !_writer)
+        return;
+    for (int key = 1; key < ALLEGRO_KEY_MAX; ++key) {
+        const std::uint8_t now =
+            stateOf(live.keyDown(key), live.keyPressed(key), live.keyReleased(key));
+        if (now != stateOf(_input.keyDown(key), _input.keyPressed(key), _input.keyReleased(key))) {
+            _changes.keys.push_back({key, now});
+            _input.setKey(key, live.keyDown(key), live.keyPressed(key), live.keyReleased(key));
+        }
+    }
+    for (int button = 1; button <= Input::MOUSE_BUTTONS; ++button) {
+        const std::uint8_t now =
+            stateOf(live.mouseDown(button), live.mousePressed(button), live.mouseReleased(button));
+        if (now != stateOf(_input.mouseDown(button), _input.mousePressed(button),
+                           _input.mouseReleased(button))) {
+            _changes.mouseButtons.push_back({button, now});
+            _input.setMouseButton(button, live.mouseDown(button), live.mousePressed(button),
+                                  live.mouseReleased(button));
+        }
+    }
+    if (live.mouseX() != _input.mouseX() || live.mouseY() != _input.mouseY()) {
+        _changes.mouse = {live.mouseX(), live.mouseY()};
+        _input.setMouse(live.mouseX(), live.mouseY());
+    }
+    _changes.wheel = live.wheel();
+    const std::vector<Input::PadState>& pads = live.padStates();
+    _padsBefore.resize(pads.size());
+    for (std::size_t pad = 0; pad < pads.size(); ++pad)
+        for (int button = FIRST_PAD_BUTTON; button < MAX_BUTTONS; ++button) {
+            const Input::PadButtonState& now = pads[pad][button];
+            if (now != _padsBefore[pad][button]) {
+                _changes.pads.push_back({static_cast<int>(pad), button,
+                                         stateOf(now.down, now.pressed, now.released),
+                                         now.strength});
+                _padsBefore[pad][button] = now;
+            }
+        }
+    _rebindingBefore = rebinding;
+    _writer->step(_changes);
+    _changes = StepChanges{};
+}
+
+bool Session::finish() {
+    return !_writer || _writer->finish();
+}
+
+} // namespace zarvo

@@ -1,0 +1,76 @@
+#ifndef ZARVO_SESSION_H
+#define ZARVO_SESSION_H
+
+// A game's session recorded into a file, or played back from one (ZarvoGame::recordTo,
+// replayFrom, startReplay): what its steps read, step by step.
+
+#include "Input.h"
+#include "Recording.h"
+
+#include <nlohmann/json.hpp>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zarvo {
+
+class Session {
+public:
+    // A session to record into `file` once the game has started (start). Nothing, with `error`,
+    // when `file` cannot be written.
+    static std::unique_ptr<Session> recording(const std::string& file, const std::string& game,
+                                              std::string& error);
+    // A session that replays `file`, a recording of `game`. Nothing, with `error` (a few words),
+    // when it cannot be read or is no such recording.
+    static std::unique_ptr<Session> replay(const std::string& file, const std::string& game,
+                                           std::string& error);
+    ~Session();
+
+    bool replaying() const { return _reader.has_value(); }
+    // What the game's steps read while replaying.
+    const Input& input() const { return _input; }
+
+    // A value of the game's start: kept when recording, the recorded one when replaying (or
+    // `live` when the recording has none).
+    nlohmann::json value(const std::string& name, const nlohmann::json& live);
+    // Recording: the game has started, at `stepsPerSecond`; the header and step 0 (its seeds so
+    // far) are written. false, with `error`, when the file could not be made.
+    bool start(int stepsPerSecond, std::string& error);
+    // Before a step. Replaying: its recorded input goes to input(), `rebinding` is set where the
+    // recording says a rebind ended, and false once the recording has ended. Recording:
+    // `rebinding` is whether a rebind is under way as the step starts.
+    bool beforeStep(bool& rebinding);
+    // After a step that read `input` with a rebind under way or not: recording, what it read
+    // that differs from the step before is written.
+    void afterStep(const Input& input, bool rebinding);
+    // Recording: the end mark. false when the file could not be written whole.
+    bool finish();
+
+private:
+    Session(std::string file, std::string game);
+    // A seed given to seedRandom: recorded, or replaced by the next one recorded.
+    std::uint32_t seed(std::uint32_t given);
+    void apply(const StepChanges& changes);
+
+    std::string _file;
+    std::string _game;
+    nlohmann::json _start = nlohmann::json::object();
+    std::optional<RecordingWriter> _writer;
+    std::optional<RecordingReader> _reader;
+    StepChanges _changes;
+    std::deque<std::uint32_t> _seeds;
+    // What the last step recorded read, to record the changes only.
+    Input _input;
+    std::vector<Input::PadState> _padsBefore;
+    bool _rebindingBefore = false;
+    std::optional<bool> _rebinding;
+};
+
+// The limits of the values a recording holds, as this engine reads them.
+RecordingLimits recordingLimits();
+
+} // namespace zarvo
+
+#endif

@@ -1,0 +1,31 @@
+// Feeds arbitrary bytes to the recording reader as a replay reads a file: checked whole, then, if
+// it is taken for a recording, played through step by step, which must give as many steps as it
+// said it holds.
+#include "Input.h"
+#include "Recording.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+using namespace zarvo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    const RecordingLimits limits{ALLEGRO_KEY_MAX, Input::MOUSE_BUTTONS + 1, MAX_BUTTONS,
+                                 Input::HELD_PADS};
+    std::string error;
+    std::optional<RecordingReader> recording = RecordingReader::read(
+        std::string(reinterpret_cast<const char*>(bytes), size), "pong", limits, error);
+    if (!recording) {
+        if (error.empty())
+            std::abort();
+        return 0;
+    }
+    StepChanges changes;
+    long long steps = 0;
+    while (recording->next(changes))
+        ++steps;
+    if (steps != recording->steps())
+        std::abort();
+    return 0;
+}
