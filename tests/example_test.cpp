@@ -90,6 +90,15 @@ protected:
         return game.wait(30s);
     }
 
+    // F1 rebinds pong's left paddle: I for up, K for down, answered once the prompt shows.
+    void rebindLeftPaddleToIAndK() {
+        client.tap(XK_F1);
+        ASSERT_TRUE(waitUntil([&] { return bounds(promptBand).has_value(); }, 10s));
+        client.tap(XK_i);
+        client.tap(XK_k);
+        ASSERT_TRUE(waitUntil([&] { return !bounds(promptBand).has_value(); }, 10s));
+    }
+
     void focusWindowOf(pid_t game) {
         window = client.waitForWindow(game, 30s);
         client.focus(window);
@@ -231,11 +240,7 @@ TEST_F(ExampleTest, PongInstalledReadOnlySavesInThePlayersFolder) {
                  Identity{nobody->pw_uid, nobody->pw_gid});
     focusWindowOf(game.pid());
     holdUntilMoved(XK_w, leftPaddle, &Box::top, decreased);
-    client.tap(XK_F1);
-    ASSERT_TRUE(waitUntil([&] { return bounds(promptBand).has_value(); }, 10s));
-    client.tap(XK_i);
-    client.tap(XK_k);
-    ASSERT_TRUE(waitUntil([&] { return !bounds(promptBand).has_value(); }, 10s));
+    ASSERT_NO_FATAL_FAILURE(rebindLeftPaddleToIAndK());
     EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
     const nlohmann::json saved = nlohmann::json::parse(savedFile("pong", "bindings.json"));
     EXPECT_EQ(saved.at("Left").at("PAD_UP"), nlohmann::json::parse(R"({"key": "I"})"));
@@ -360,11 +365,7 @@ TEST_F(RecordingTest, AReplayEndsInTheRecordedStateEvenStalledHalfway) {
         focusWindowOf(game.pid());
         holdUntilMoved(XK_w, leftPaddle, &Box::top, decreased);
         holdUntilMoved(XK_Down, rightPaddle, &Box::top, increased);
-        client.tap(XK_F1);
-        ASSERT_TRUE(waitUntil([&] { return bounds(promptBand).has_value(); }, 10s));
-        client.tap(XK_i);
-        client.tap(XK_k);
-        ASSERT_TRUE(waitUntil([&] { return !bounds(promptBand).has_value(); }, 10s));
+        ASSERT_NO_FATAL_FAILURE(rebindLeftPaddleToIAndK());
         holdUntilMoved(XK_k, leftPaddle, &Box::top, increased);
         ASSERT_EQ(quit(game), 0) << game.output() << game.errorOutput();
         recorded = finalState(game);

@@ -9,12 +9,7 @@
 #                           toolchain file, then checked to need no DLL beyond Windows' own;
 #   WORK_DIR/windows-pong:  pong.exe built so too, which replays a recording made on Linux.
 # An empty WEB_BUILD or WINDOWS_BUILD leaves that platform out.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "failed (${status}): ${ARGN}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 function(expect_files folder)
   foreach(name IN LISTS ARGN)

@@ -4,12 +4,7 @@
 #                       (find_package);
 #   WORK_DIR/subdirectory: a project that adds SOURCE_DIR as a subdirectory, with pong.
 # FLAGS: compiler and linker flags both builds need (the sanitizers of an instrumented engine).
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "failed (${status}): ${ARGN}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(configure -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
