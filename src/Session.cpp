@@ -21,6 +21,9 @@ bool operator!=(const Input::PadButtonState& a, const Input::PadButtonState& b) 
            a.strength != b.strength;
 }
 
+// The session the seeds of seedRandom pass through: the last one made that still lives.
+Session* seedsTaker = nullptr;
+
 } // namespace
 
 RecordingLimits recordingLimits() {
@@ -29,10 +32,15 @@ RecordingLimits recordingLimits() {
 
 Session::Session(std::string file, std::string game)
     : _file(std::move(file)), _game(std::move(game)) {
+    seedsTaker = this;
     filterSeeds([this](std::uint32_t given) { return seed(given); });
 }
 
 Session::~Session() {
+    // A replay started during another one is made before the other goes.
+    if (seedsTaker != this)
+        return;
+    seedsTaker = nullptr;
     filterSeeds({});
 }
 
