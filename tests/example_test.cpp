@@ -357,7 +357,7 @@ protected:
 // A session of keys held and tapped, with a rebind, recorded and replayed: the replay ends where
 // the recording did, in the same state; stopped for a while as it plays (as in a debugger), it
 // still does; and it saves nothing.
-TEST_F(RecordingTest, AReplayEndsInTheRecordedStateEvenStalledHalfway) {
+TEST_F(RecordingTest, AReplayEndsInTheRecordedStateEvenAfterAStall) {
     const std::string recording = (sandbox.directory() / "session.zrec").string();
     std::string recorded;
     {

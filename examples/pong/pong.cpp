@@ -29,8 +29,8 @@ namespace {
 
 // The window's settings: "fullscreen", "width" and "height" (the court), "scaleWin", "scaleFull";
 // and pong's own: "ballSpeed", in pixels a step, and "attractSeconds", the time without input
-// before the attract mode. Beside the game's executable, in data/, with the attract mode's
-// recording.
+// before the attract mode (20 when it is left out, 0 for none). Beside the game's executable, in
+// data/, with the attract mode's recording.
 const char* const SETTINGS_FILE = "pong.json";
 const char* const ATTRACT_FILE = "attract.zrec";
 // The name its recordings bear.
@@ -81,7 +81,9 @@ public:
             _settings = readWindowSettings(settings);
             // Settings of pong's own: their errors name the key.
             _ballSpeed = static_cast<float>(readNumber(settings, "ballSpeed"));
-            _attractSteps = static_cast<long long>(readNumber(settings, "attractSeconds") * 60);
+            const double attractSeconds =
+                settings.contains("attractSeconds") ? readNumber(settings, "attractSeconds") : 20;
+            _attractSteps = static_cast<long long>(attractSeconds * 60);
         } catch (const std::exception& error) { // not JSON, a key missing, a wrong value
             return startUpError(gameDataFile(SETTINGS_FILE) + ": " + error.what());
         }
