@@ -87,6 +87,8 @@ protected:
     double _gameTime = 0;
     double _oldTime = 0;
     ALLEGRO_TIMER* _framerateTimer = nullptr;
+    // While a replay runs: whether a rebind is under way, as recorded (readStepsFrom).
+    std::optional<bool> _replayedRebinding;
 
     // The stages of run, which the engine-owned frame (ZarvoGame::run) shares: init, then the
     // loop, then the shutdown with run's last line (0, or 3 when done failed).
@@ -109,9 +111,8 @@ protected:
     // The live input, whatever the steps read.
     Input& liveInput() { return _frameInput; }
     // What the steps read from now on: `input`, or the live input (null). While replaying,
-    // `rebinding` is engaged, and rebinding() reads it.
+    // `rebinding` is engaged, and rebinding() reads it (_replayedRebinding).
     void readStepsFrom(const Input* input, std::optional<bool> rebinding);
-    std::optional<bool> _replayedRebinding;
     // The input of the next step is muted: the last one's edges were someone else's (the key
     // that stopped a replay).
     void muteNextStep() { _rebindEndedUnseen = true; }
