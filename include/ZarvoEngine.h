@@ -115,7 +115,7 @@ protected:
     void readStepsFrom(const Input* input, std::optional<bool> rebinding);
     // The input of the next step is muted: the last one's edges were someone else's (the key
     // that stopped a replay).
-    void muteNextStep() { _rebindEndedUnseen = true; }
+    void muteNextStep() { _stepInputElsewhere = true; }
 
 private:
     int doneZarvoEngine();
@@ -126,8 +126,9 @@ private:
     const Input* _stepInput = &_frameInput;
     Rebind _rebind;
     bool _listening = false;
-    // A rebind has ended since the input's last step: that step's edges are the rebind's.
-    bool _rebindEndedUnseen = false;
+    // The input's last step was someone else's (a rebind that has ended since, or the key that
+    // stopped a replay): its edges are not the game's.
+    bool _stepInputElsewhere = false;
 };
 
 } // namespace zarvo

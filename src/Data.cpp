@@ -1,6 +1,7 @@
 #include "Data.h"
 
 #include "EngineLog.h"
+#include "FileContent.h"
 
 #include <nlohmann/json.hpp>
 
@@ -148,6 +149,11 @@ std::optional<json> Data::readJsonFile(std::string filename) {
     file.close();
     engineLog(0, "Json File Loaded : " + filename + "\n");
     return json::parse(*text);
+}
+
+std::optional<std::string> fileContent(const std::string& filename) {
+    std::ifstream file(filename, std::ios::binary);
+    return file.is_open() ? contentOf(file) : std::nullopt;
 }
 
 json Data::loadJsonFile(std::string filename) {

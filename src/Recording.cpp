@@ -111,6 +111,19 @@ public:
     std::size_t position() const { return _position; }
     bool atEnd() const { return _position == _bytes.size(); }
 
+    bool number(unsigned long long& value) {
+        value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            std::uint8_t part;
+            if (!byte(part))
+                return false;
+            value |= static_cast<unsigned long long>(part & 0x7F) << shift;
+            if (!(part & 0x80))
+                return shift < 63 || part <= 1;
+        }
+        return false;
+    }
+
     // The next record: a step (its changes in `changes`), a run of `count` steps without
     // changes, or the end (`count` steps recorded in all).
     Record next(StepChanges& changes, unsigned long long& count) {
@@ -200,19 +213,6 @@ private:
         return true;
     }
 
-    bool number(unsigned long long& value) {
-        value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            std::uint8_t part;
-            if (!byte(part))
-                return false;
-            value |= static_cast<unsigned long long>(part & 0x7F) << shift;
-            if (!(part & 0x80))
-                return shift < 63 || part <= 1;
-        }
-        return false;
-    }
-
     // Within an int: a recording holds no larger value.
     bool signedNumber(long long& value) {
         unsigned long long coded;
@@ -242,20 +242,21 @@ private:
 
 } // namespace
 
-std::optional<RecordingWriter>
-RecordingWriter::open(const std::string& file, const nlohmann::json& header, std::string& error) {
+std::optional<RecordingWriter> RecordingWriter::open(const std::string& file, std::string& error) {
     std::FILE* opened = std::fopen(file.c_str(), "wb");
     if (!opened) {
         error = std::strerror(errno);
         return std::nullopt;
     }
-    RecordingWriter writer(opened);
+    return RecordingWriter(opened);
+}
+
+void RecordingWriter::begin(const nlohmann::json& header) {
     std::string start(MAGIC, sizeof MAGIC);
     start += static_cast<char>(VERSION);
     const std::string text = header.dump();
     putNumber(start, text.size());
-    writer.write(start + text);
-    return writer;
+    write(start + text);
 }
 
 RecordingWriter::RecordingWriter(RecordingWriter&& other) noexcept
@@ -329,19 +330,13 @@ std::optional<RecordingReader> RecordingReader::read(const std::string& bytes,
                     : "it is not a recording";
         return std::nullopt;
     }
-    // The header's length, read as a step's numbers are.
-    std::size_t position = sizeof MAGIC + 1;
+    Decoder lengthOf(bytes, sizeof MAGIC + 1, limits);
     unsigned long long length = 0;
-    for (int shift = 0;; shift += 7) {
-        if (position >= bytes.size() || shift > 28) {
-            error = position >= bytes.size() ? "it is truncated" : "its header is damaged";
-            return std::nullopt;
-        }
-        const auto part = static_cast<std::uint8_t>(bytes[position++]);
-        length |= static_cast<unsigned long long>(part & 0x7F) << shift;
-        if (!(part & 0x80))
-            break;
+    if (!lengthOf.number(length)) {
+        error = lengthOf.atEnd() ? "it is truncated" : "its header is damaged";
+        return std::nullopt;
     }
+    std::size_t position = lengthOf.position();
     if (length > HEADER_LIMIT || length > bytes.size() - position) {
         error = length > HEADER_LIMIT ? "its header is damaged" : "it is truncated";
         return std::nullopt;

@@ -65,13 +65,14 @@ public:
     static constexpr std::uint8_t VERSION = 1;
 
     // Opens `file`, replacing it. Nothing when it cannot be opened (`error` says why).
-    static std::optional<RecordingWriter> open(const std::string& file,
-                                               const nlohmann::json& header, std::string& error);
+    static std::optional<RecordingWriter> open(const std::string& file, std::string& error);
     RecordingWriter(RecordingWriter&& other) noexcept;
     RecordingWriter& operator=(RecordingWriter&&) = delete;
     RecordingWriter(const RecordingWriter&) = delete;
     ~RecordingWriter();
 
+    // The header, first of all.
+    void begin(const nlohmann::json& header);
     // The changes before the first step (its seeds, from init) are step 0.
     void step(const StepChanges& changes);
     // Writes the end mark and closes the file. false when the file could not be written whole.

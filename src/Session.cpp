@@ -2,10 +2,10 @@
 
 #include "Seeds.h"
 
+#include "FileContent.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace zarvo {
 
@@ -30,8 +30,7 @@ RecordingLimits recordingLimits() {
     return {ALLEGRO_KEY_MAX, Input::MOUSE_BUTTONS + 1, MAX_BUTTONS, Input::HELD_PADS};
 }
 
-Session::Session(std::string file, std::string game)
-    : _file(std::move(file)), _game(std::move(game)) {
+Session::Session(std::string game) : _game(std::move(game)) {
     seedsTaker = this;
     filterSeeds([this](std::uint32_t given) { return seed(given); });
 }
@@ -46,30 +45,27 @@ Session::~Session() {
 
 std::unique_ptr<Session> Session::recording(const std::string& file, const std::string& game,
                                             std::string& error) {
-    // Made now, so that a file that cannot be written is said before the game starts.
-    std::FILE* made = std::fopen(file.c_str(), "wb");
-    if (!made) {
-        error = std::strerror(errno);
+    // Opened now, so that a file that cannot be written is said before the game starts.
+    std::optional<RecordingWriter> writer = RecordingWriter::open(file, error);
+    if (!writer)
         return nullptr;
-    }
-    std::fclose(made);
-    return std::unique_ptr<Session>(new Session(file, game));
+    std::unique_ptr<Session> session(new Session(game));
+    session->_writer.emplace(std::move(*writer));
+    return session;
 }
 
 std::unique_ptr<Session> Session::replay(const std::string& file, const std::string& game,
                                          std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> bytes = fileContent(file);
+    if (!bytes) {
         error = std::strerror(errno);
         return nullptr;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
     std::optional<RecordingReader> reader =
-        RecordingReader::read(bytes.str(), game, recordingLimits(), error);
+        RecordingReader::read(*bytes, game, recordingLimits(), error);
     if (!reader)
         return nullptr;
-    std::unique_ptr<Session> session(new Session(file, game));
+    std::unique_ptr<Session> session(new Session(game));
     session->_reader.emplace(std::move(*reader));
     session->_input.holdPadStates(false);
     // Step 0: what came before the first step, the seeds of the game's init.
@@ -88,16 +84,10 @@ nlohmann::json Session::value(const std::string& name, const nlohmann::json& liv
     return start.is_object() && start.contains(name) ? start[name] : live;
 }
 
-bool Session::start(int stepsPerSecond, std::string& error) {
-    const nlohmann::json header = {
-        {"game", _game}, {"stepsPerSecond", stepsPerSecond}, {"start", _start}};
-    std::optional<RecordingWriter> opened = RecordingWriter::open(_file, header, error);
-    if (!opened)
-        return false;
-    _writer.emplace(std::move(*opened));
+void Session::start(int stepsPerSecond) {
+    _writer->begin({{"game", _game}, {"stepsPerSecond", stepsPerSecond}, {"start", _start}});
     _writer->step(_changes);
     _changes = StepChanges{};
-    return true;
 }
 
 std::uint32_t Session::seed(std::uint32_t given) {

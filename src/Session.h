@@ -36,8 +36,8 @@ public:
     // `live` when the recording has none).
     nlohmann::json value(const std::string& name, const nlohmann::json& live);
     // Recording: the game has started, at `stepsPerSecond`; the header and step 0 (its seeds so
-    // far) are written. false, with `error`, when the file could not be made.
-    bool start(int stepsPerSecond, std::string& error);
+    // far) are written.
+    void start(int stepsPerSecond);
     // Before a step. Replaying: its recorded input goes to input(), `rebinding` is set where the
     // recording says a rebind ended, and false once the recording has ended. Recording:
     // `rebinding` is whether a rebind is under way as the step starts.
@@ -49,12 +49,11 @@ public:
     bool finish();
 
 private:
-    Session(std::string file, std::string game);
+    explicit Session(std::string game);
     // A seed given to seedRandom: recorded, or replaced by the next one recorded.
     std::uint32_t seed(std::uint32_t given);
     void apply(const StepChanges& changes);
 
-    std::string _file;
     std::string _game;
     nlohmann::json _start = nlohmann::json::object();
     std::optional<RecordingWriter> _writer;

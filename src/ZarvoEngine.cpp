@@ -83,7 +83,7 @@ ZarvoEngine::Gathered ZarvoEngine::gatherEvents(bool waitForTick) {
     // takes from a queue of its own: this keeps that queue short in a game that reads no pad.
     seatedPads();
     if (const std::optional<Rebind::End> end = _rebind.takeEnd()) {
-        _rebindEndedUnseen = true;
+        _stepInputElsewhere = true;
         rebindEnded(*end->pad, end->completed);
     }
     return gathered;
@@ -113,9 +113,9 @@ void ZarvoEngine::readStepsFrom(const Input* input, std::optional<bool> rebindin
 }
 
 void ZarvoEngine::closeInputStep() {
-    _frameInput.mute(_rebind.active() || _rebindEndedUnseen);
+    _frameInput.mute(_rebind.active() || _stepInputElsewhere);
     _frameInput.closeStep(*_window);
-    _rebindEndedUnseen = false;
+    _stepInputElsewhere = false;
 }
 
 void ZarvoEngine::pollFramerate() {

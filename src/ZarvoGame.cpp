@@ -77,9 +77,8 @@ bool ZarvoGame::sessionBeforeStep() {
 int ZarvoGame::run() {
     if (initZarvoEngine() != 0)
         return engineLog(1, "- init ZarvoEngine error !\n");
-    if (_session && !_session->replaying() &&
-        !_session->start(static_cast<int>(_framerate), _sessionError))
-        _quit = true;
+    if (_session && !_session->replaying())
+        _session->start(static_cast<int>(_framerate));
     return platform::runFrames(
         [this] {
             if (_quit)

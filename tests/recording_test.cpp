@@ -45,9 +45,9 @@ class RecordingFileTest : public ::testing::Test {
 protected:
     std::string write(const std::vector<StepChanges>& steps, bool finish = true) {
         std::string error;
-        std::optional<RecordingWriter> writer =
-            RecordingWriter::open(file, {{"game", "pong"}, {"start", {{"speed", 2}}}}, error);
+        std::optional<RecordingWriter> writer = RecordingWriter::open(file, error);
         EXPECT_TRUE(writer) << error;
+        writer->begin({{"game", "pong"}, {"start", {{"speed", 2}}}});
         for (const StepChanges& step : steps)
             writer->step(step);
         if (finish) {
