@@ -125,12 +125,14 @@ private:
     int fail(const std::string& line);
     // The active mode's factor.
     int storedScale() const;
+    // Makes the grid's lines for drawGrid.
+    void makeGrid(int sizeX, int sizeY, ALLEGRO_COLOR color);
 
     ALLEGRO_DISPLAY* _windowDisplay = nullptr;
     ALLEGRO_BITMAP* _windowBuffer = nullptr;
     ALLEGRO_FONT* _font = nullptr;
     std::string _failure;
-    // The grid's vertices, kept from frame to frame so that drawing allocates nothing.
+    // The grid's lines, kept from frame to frame.
     struct GridLines;
     std::unique_ptr<GridLines> _gridLines;
     // The display's size at the latest frame presented.

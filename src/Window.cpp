@@ -12,6 +12,8 @@
 #include <allegro5/allegro_ttf.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <iostream>
 #include <vector>
 
@@ -43,8 +45,24 @@ const char* const FONT_NAME = "Vedra.ttf";
 
 } // namespace
 
+// The grid's lines, made again only when what they are made of changes, and kept in the
+// renderer's memory where it offers vertex buffers: a frame then hands over one call and no
+// vertices.
 struct Window::GridLines {
     std::vector<ALLEGRO_VERTEX> vertices;
+    ALLEGRO_VERTEX_BUFFER* buffer = nullptr;
+    // The spacing, the colour and the buffer's size they were made for (not a number, which
+    // equals nothing, before they are made).
+    using Made = std::array<float, 8>;
+    Made madeFor{NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};
+
+    ~GridLines() { release(); }
+    void release() {
+        if (buffer)
+            al_destroy_vertex_buffer(buffer);
+        buffer = nullptr;
+        madeFor.fill(NAN);
+    }
 };
 
 Window::Window() : _gridLines(std::make_unique<GridLines>()) {}
@@ -115,6 +133,7 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
 }
 
 int Window::done() {
+    _gridLines->release();
     if (_font)
         al_destroy_font(_font);
     if (_windowBuffer)
@@ -274,9 +293,31 @@ void Window::setMousePos(int x, int y) {
 void Window::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
     if (sizeX <= 0 || sizeY <= 0)
         return;
+    GridLines& grid = *_gridLines;
+    const GridLines::Made wanted{static_cast<float>(sizeX),
+                                 static_cast<float>(sizeY),
+                                 color.r,
+                                 color.g,
+                                 color.b,
+                                 color.a,
+                                 static_cast<float>(_screenW),
+                                 static_cast<float>(_screenH)};
+    if (wanted != grid.madeFor)
+        makeGrid(sizeX, sizeY, color);
+    grid.madeFor = wanted;
+    const int count = static_cast<int>(grid.vertices.size());
+    if (grid.buffer)
+        al_draw_vertex_buffer(grid.buffer, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
+    else
+        al_draw_prim(grid.vertices.data(), nullptr, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
+}
+
+void Window::makeGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
     // One line list for the whole grid: the same hairlines in the same order as one
     // al_draw_line each, for a fraction of the cost.
-    std::vector<ALLEGRO_VERTEX>& lines = _gridLines->vertices;
+    GridLines& grid = *_gridLines;
+    grid.release();
+    std::vector<ALLEGRO_VERTEX>& lines = grid.vertices;
     lines.clear();
     const auto line = [&](float x1, float y1, float x2, float y2) {
         lines.push_back({x1, y1, 0, 0, 0, color});
@@ -290,8 +331,8 @@ void Window::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
         const float y = i * sizeY + 0.5f;
         line(0.5f, y, _screenW + 0.5f, y);
     }
-    al_draw_prim(lines.data(), nullptr, nullptr, 0, static_cast<int>(lines.size()),
-                 ALLEGRO_PRIM_LINE_LIST);
+    grid.buffer = al_create_vertex_buffer(nullptr, lines.data(), static_cast<int>(lines.size()),
+                                          ALLEGRO_PRIM_BUFFER_STATIC);
 }
 
 void Window::showVideoAdapters() {

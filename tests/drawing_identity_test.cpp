@@ -1,7 +1,9 @@
-// The graph curves and the grid are drawn as one line list each instead of one al_draw_line per
-// segment, and a flat stretch of a curve as one long segment. These tests draw the same things both
-// ways into buffer-sized bitmaps on the real renderer (OpenGL on Xvfb, as the program draws) and
-// compare every pixel. The one-call-per- segment drawing lives on here only, as the reference.
+// The scene is drawn in fewer calls than one per shape: the graph curves and the grid as one line
+// list each instead of one al_draw_line per segment, a flat stretch of a curve as one long segment,
+// the graph boxes from kept pictures, shapes gathered into one triangle list, the markers together.
+// These tests draw the same things both ways into buffer-sized bitmaps on the real renderer
+// (OpenGL on Xvfb, as the program draws) and compare every pixel. The one-call-per-shape drawing
+// lives on here only, as the reference.
 #include "Game.h"
 #include "Misc.h"
 #include "XClient.h"
@@ -390,6 +392,12 @@ std::vector<SceneCase> sceneCases() {
     };
     std::vector<GraphCase> translucent = sceneInPlay();
     translucent[6].color = translucentColour;
+    // The keyboard's direction graphs further right: the names of the boxes no longer lie in
+    // columns inside every box.
+    std::vector<GraphCase> shifted = sceneInPlay();
+    for (GraphCase& graph : shifted)
+        if (graph.y == 130)
+            graph.x = 150;
     return {
         {"InPlay", sceneInPlay(), 16, 16, 0, 0},
         {"PicturesKeptFromAnEarlierFrame", sceneInPlay(), 16, 16, 16, 16},
@@ -427,10 +435,200 @@ std::vector<SceneCase> sceneCases() {
          16, 16, 0, 0},
         {"NamesCrossingTheBottom", sceneGraphs(flat(3)), 16, 16, 0, 0},
         {"ATranslucentCurve", translucent, 16, 16, 0, 0},
+        {"BoxesInOtherColumns", shifted, 16, 16, 0, 0},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneIdentityTest, ::testing::ValuesIn(sceneCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Shapes gathered into one call ----
+
+// A shape drawn both ways: added to a batch, and by the primitives addon's own function.
+struct Shape {
+    std::function<void(ShapeBatch&)> batched;
+    std::function<void()> alone;
+};
+
+Shape filledRectangle(float x1, float y1, float x2, float y2, Rgba c) {
+    return {[=](ShapeBatch& s) { s.filledRectangle(x1, y1, x2, y2, c.colour()); },
+            [=] { al_draw_filled_rectangle(x1, y1, x2, y2, c.colour()); }};
+}
+
+Shape filledEllipse(float cx, float cy, float rx, float ry, Rgba c) {
+    return {[=](ShapeBatch& s) { s.filledEllipse(cx, cy, rx, ry, c.colour()); },
+            [=] { al_draw_filled_ellipse(cx, cy, rx, ry, c.colour()); }};
+}
+
+Shape filledCircle(float cx, float cy, float r, Rgba c) {
+    return {[=](ShapeBatch& s) { s.filledCircle(cx, cy, r, c.colour()); },
+            [=] { al_draw_filled_circle(cx, cy, r, c.colour()); }};
+}
+
+Shape ellipse(float cx, float cy, float rx, float ry, Rgba c, float thickness) {
+    return {[=](ShapeBatch& s) { s.ellipse(cx, cy, rx, ry, c.colour(), thickness); },
+            [=] { al_draw_ellipse(cx, cy, rx, ry, c.colour(), thickness); }};
+}
+
+Shape line(float x1, float y1, float x2, float y2, Rgba c, float thickness) {
+    return {[=](ShapeBatch& s) { s.line(x1, y1, x2, y2, c.colour(), thickness); },
+            [=] { al_draw_line(x1, y1, x2, y2, c.colour(), thickness); }};
+}
+
+// Translucent shapes of every kind over one another (a pixel lit twice, or missed, shows), the
+// hairlines between the others so that the batch must keep the order across kinds; radii on
+// which the number of points of an outline turns (48 and 24, 4) and others.
+std::vector<Shape> overlappingShapes() {
+    const Rgba fill{40, 40, 20, 150}, outline{100, 210, 20, 200}, lamp{255, 0, 0, 140};
+    return {
+        filledRectangle(100, 100, 300, 200, {10, 20, 20, 50}),
+        filledEllipse(200, 150, 48, 24, fill),
+        ellipse(200, 150, 48, 24, outline, 1),
+        line(0, 150.5f, 640, 150.5f, {55, 125, 100, 90}, 0),
+        filledCircle(200, 126, 4, lamp),
+        filledCircle(248, 150, 4, lamp),
+        line(150, 120, 260, 170, {250, 10, 10, 100}, 1),
+        line(120, 100, 120, 300, {250, 10, 100, 100}, 0),
+        ellipse(230, 160, 33.3f, 71.25f, outline, 3.5f),
+        filledEllipse(231.5f, 140.25f, 90, 10, fill),
+        line(10.25f, 20.75f, 310.5f, 230.1f, {250, 250, 0, 120}, 2.5f),
+        filledCircle(205.5f, 170.5f, 1.2f, lamp),
+        filledCircle(300, 300, 0.001f, lamp),
+        line(50, 50, 50, 50, lamp, 1),
+        ellipse(400, 200, 200, 150, outline, 2),
+        filledEllipse(400, 200, 250, 250, fill),
+    };
+}
+
+struct ShapeCase {
+    const char* name;
+    std::function<void(ALLEGRO_TRANSFORM&)> transform;
+};
+
+class ShapeBatchIdentityTest : public DrawingIdentityTest,
+                               public ::testing::WithParamInterface<ShapeCase> {};
+
+// The batch draws the shapes in as few calls as their kinds allow, and the pixels are those of one
+// call per shape, under any transform (which sets the number of points on an outline).
+TEST_P(ShapeBatchIdentityTest, ShapesMatchOneCallEach) {
+    const std::vector<Shape> shapes = overlappingShapes();
+    const auto transformed = [&](const std::function<void()>& draw) {
+        return [&, draw] {
+            ALLEGRO_TRANSFORM transform;
+            al_identity_transform(&transform);
+            GetParam().transform(transform);
+            al_use_transform(&transform);
+            draw();
+            al_identity_transform(&transform);
+            al_use_transform(&transform);
+        };
+    };
+    ShapeBatch batch;
+    expectSamePixels(transformed([&] {
+                         for (const Shape& shape : shapes)
+                             shape.batched(batch);
+                         batch.draw();
+                     }),
+                     transformed([&] {
+                         for (const Shape& shape : shapes)
+                             shape.alone();
+                     }));
+}
+
+const ShapeCase shapeCases[] = {
+    {"AsDrawn", [](ALLEGRO_TRANSFORM&) {}},
+    {"Enlarged", [](ALLEGRO_TRANSFORM& t) { al_scale_transform(&t, 1.5f, 1.5f); }},
+    {"ShrunkAndTurned",
+     [](ALLEGRO_TRANSFORM& t) {
+         al_scale_transform(&t, 0.7f, 0.55f);
+         al_rotate_transform(&t, 0.3f);
+         al_translate_transform(&t, 100.25f, 30.5f);
+     }},
+    {"ShiftedByAFraction", [](ALLEGRO_TRANSFORM& t) { al_translate_transform(&t, 0.3f, -0.6f); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Transforms, ShapeBatchIdentityTest, ::testing::ValuesIn(shapeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The markers ----
+
+struct MarkerSpot {
+    float x, y;
+    bool up, down, left, right;
+    const char* name = nullptr; // the demo's own where none is given
+};
+
+struct MarkerCase {
+    const char* name;
+    std::vector<MarkerSpot> markers;
+};
+
+// The markers as the demo drew them before they were gathered: the chain, then each marker's
+// ellipse, outline, name and lamps in turn.
+void referenceMarkers(const std::vector<EntityPlayer>& markers, const ALLEGRO_FONT* font) {
+    float prevX = markers[0]._x, prevY = markers[0]._y;
+    for (const EntityPlayer& marker : markers) {
+        al_draw_line(prevX, prevY, marker._x, marker._y, al_map_rgba(250, 10, 10, 25), 1);
+        prevX = marker._x;
+        prevY = marker._y;
+    }
+    al_draw_line(prevX, prevY, markers[0]._x, markers[0]._y, al_map_rgba(250, 10, 100, 25), 1);
+    const auto lamp = [](bool lit) { return lit ? al_map_rgb(255, 0, 0) : al_map_rgb(0, 0, 0); };
+    for (const EntityPlayer& m : markers) {
+        al_draw_filled_ellipse(m._x, m._y, 48, 24, al_map_rgba(40, 40, 20, 150));
+        al_draw_ellipse(m._x, m._y, 48, 24, al_map_rgb(100, 210, 20), 1);
+        al_draw_textf(font, al_map_rgb(200, 150, 80), m._x, m._y - 8, -1, "%i : %s", m._id,
+                      m._name.c_str());
+        al_draw_filled_circle(m._x, m._y - 24, 4, lamp(m._up));
+        al_draw_filled_circle(m._x, m._y + 24, 4, lamp(m._down));
+        al_draw_filled_circle(m._x - 48, m._y, 4, lamp(m._left));
+        al_draw_filled_circle(m._x + 48, m._y, 4, lamp(m._right));
+    }
+}
+
+class MarkerIdentityTest : public DrawingIdentityTest,
+                           public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(MarkerIdentityTest, MarkersMatchEachDrawnInTurn) {
+    const char* const demoNames[] = {"GamePad", "Keyboard", "Third"};
+    std::vector<EntityPlayer> markers;
+    for (const MarkerSpot& spot : GetParam().markers) {
+        const int id = static_cast<int>(markers.size());
+        markers.emplace_back(id, spot.name ? spot.name : demoNames[id], spot.x, spot.y);
+        markers.back()._up = spot.up;
+        markers.back()._down = spot.down;
+        markers.back()._left = spot.left;
+        markers.back()._right = spot.right;
+    }
+    ShapeBatch shapes;
+    expectSamePixels([&] { drawMarkers(markers, shapes, window->font()); },
+                     [&] { referenceMarkers(markers, window->font()); });
+}
+
+const MarkerCase markerCases[] = {
+    // At rest both markers are at the centre, one over the other.
+    {"OneOverTheOther",
+     {{320, 180, false, false, false, false}, {320, 180, true, false, true, false}}},
+    {"Apart", {{100, 60, true, true, false, false}, {500, 300, false, false, true, true}}},
+    {"Overlapping", {{300, 170, false, true, false, true}, {340, 190, true, false, true, false}}},
+    // The right lamp of the first marker one pixel from the second one's left lamp, and rows apart.
+    {"JustApart", {{200, 180, false, false, false, true}, {306, 180, false, false, true, false}}},
+    {"JustApartInRows",
+     {{320, 100, false, true, false, false}, {320, 158, true, false, false, false}}},
+    {"AtTheCornersAndFractional",
+     {{0.5f, 0.25f, true, true, true, true}, {639.75f, 359.5f, true, true, true, true}}},
+    // Names that reach the lamps: each name must still come before its lamps.
+    {"LongNames",
+     {{200, 120, true, true, true, true, "A name wider than the ellipse"},
+      {420, 260, false, false, true, true, "Another name too wide for it"}}},
+    {"ThreeMarkers",
+     {{100, 100, true, false, false, false},
+      {330, 180, false, true, false, false},
+      {360, 200, false, false, true, false}}},
+    {"OneMarker", {{320, 180, true, true, false, false}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Spots, MarkerIdentityTest, ::testing::ValuesIn(markerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Presentation: the buffer shown on the display ----

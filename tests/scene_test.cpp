@@ -297,7 +297,8 @@ TEST_P(MarkerTest, DrawsEllipseCentredCaptionAndFourLamps) {
     EntityPlayer marker(1, "Keyboard", cx, cy);
     for (const Lamp& lamp : lamps)
         marker.*lamp.flag = GetParam().count(lamp.name) > 0;
-    const Image image = render([&] { marker.render(window); });
+    ShapeBatch shapes;
+    const Image image = render([&] { drawMarkers({marker}, shapes, window->font()); });
 
     for (const Lamp& lamp : lamps) {
         const Rgb expected = GetParam().count(lamp.name) ? red : black;

@@ -4,6 +4,7 @@
 #include "Data.h"
 #include "DemoSettings.h"
 #include "Player.h"
+#include "ShapeBatch.h"
 #include "ZarvoEngine.h"
 
 #include <allegro5/allegro.h>
@@ -20,6 +21,19 @@
 // The demo uses the engine's names as they are.
 using namespace zarvo;
 
+// A rectangle of the buffer, in pixels (not rounded).
+struct Area {
+    float left, top, right, bottom;
+
+    bool within(const Area& other) const {
+        return left >= other.left && top >= other.top && right <= other.right &&
+               bottom <= other.bottom;
+    }
+    bool overlaps(const Area& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+
 // A marker that one player moves over the buffer; its four lamps show the directions pressed
 // in the current frame.
 class EntityPlayer {
@@ -29,8 +43,16 @@ public:
 
     // Clears the direction flags; called once per frame before the pads are read.
     void update();
-    void render(std::shared_ptr<Window> window);
     void setPos(float x, float y);
+    // The translucent ellipse and its outline.
+    void addBody(ShapeBatch& shapes) const;
+    void addLamps(ShapeBatch& shapes) const;
+    void renderName(const ALLEGRO_FONT* font) const;
+    // Where its pixels lie, a pixel more around each part: the name's, and the whole marker's.
+    Area nameArea(const ALLEGRO_FONT* font) const;
+    Area area(const Area& name) const;
+    // Whether no lamp touches the name, so that the lamps may be drawn before it.
+    bool lampsClearOf(const Area& name) const;
 
     int _id;
     std::string _name;
@@ -42,6 +64,13 @@ public:
     bool _left;
     bool _right;
 };
+
+// Draws the markers in order, each over the ones before, with the chain that links them under
+// them all: pixel for pixel as drawing each one's body, name and lamps in turn, in fewer calls
+// (markers that lie apart share them; inside held bitmap drawing, the names of markers apart go
+// in one call with the text drawn after them).
+void drawMarkers(const std::vector<EntityPlayer>& markers, ShapeBatch& shapes,
+                 const ALLEGRO_FONT* font);
 
 // A scrolling line chart of the latest samples of one quantity: the newest sample enters at
 // the left and the curve moves right by `_zoomX` pixels per sample.
@@ -69,14 +98,6 @@ public:
     void addCurve(std::vector<ALLEGRO_VERTEX>& lines, ALLEGRO_COLOR colour,
                   float right = INFINITY) const;
     void renderName(const ALLEGRO_FONT* font, ALLEGRO_COLOR colour) const;
-    struct Area {
-        float left, top, right, bottom;
-
-        bool within(const Area& other) const {
-            return left >= other.left && top >= other.top && right <= other.right &&
-                   bottom <= other.bottom;
-        }
-    };
     // Where the curve's points lie; empty (right < left) without a curve.
     Area curveArea() const;
     // Where the name's glyphs are drawn (at a fractional place, they cover the pixels whose
@@ -104,13 +125,15 @@ private:
 // frame, pixel for pixel the same. Graphs at the same place and size share a box and are drawn
 // over one another: each translucent background covers the curves and names drawn before it in
 // the box. What does not change from frame to frame (what lies below, the backgrounds and the
-// frames) is kept as one picture per box. Each frame the boxes are copied from their pictures, and
-// all curves are drawn over the copies as one line list, in the colours that the later backgrounds
-// of their box give them (found by blending those backgrounds over them once). The names'
-// antialiased edges would differ by the rounding of the blend that way (by up to 3): the area of a
-// box's names is drawn again as the graphs draw it, from what lies below. The graphs are drawn one
-// by one where the pictures cannot stand for them: a box that is not on whole pixels, a translucent
-// curve colour, boxes that overlap, or a curve or a name that leaves the inside of its box (its
+// frames) is kept as one picture per box, all in one atlas. Each frame the boxes are copied from
+// their pictures in one call, and the curves are drawn over the copies as one line list, in the
+// colours that the later backgrounds of their box give them (found by blending those backgrounds
+// over them once). The names' antialiased edges would differ by the rounding of the blend that
+// way (by up to 3): the strip of columns that holds a box's names is drawn as the graphs draw it,
+// layer after layer, starting from what lies below with the first background, the same layer of
+// every box in the same calls where their strips share columns. The graphs are drawn one by one
+// where the pictures cannot stand for them: a box that is not on whole pixels, a translucent curve
+// colour, boxes that overlap, or a curve or a name that leaves the inside of its box (its
 // background less its frame).
 class GraphBoxes {
 public:
@@ -135,14 +158,19 @@ public:
 
 private:
     struct Box {
-        int x, y, width, height;            // the background's area
-        std::vector<std::size_t> graphs;    // in drawing order
-        std::vector<ALLEGRO_COLOR> colours; // each graph's colour under the later backgrounds
-        // The area of the background and the frame with a pixel around it: what lies below,
-        // and that with the backgrounds and frames drawn over it.
-        int pictureX, pictureY, pictureW, pictureH;
-        ALLEGRO_BITMAP* below = nullptr;
+        int x = 0, y = 0, width = 0, height = 0; // the background's area
+        std::vector<std::size_t> graphs;         // in drawing order
+        std::vector<ALLEGRO_COLOR> colours;      // each graph's colour under the later backgrounds
+        // The area of the background and the frame with a pixel around it: what lies below with
+        // the first background over it, and with all the backgrounds and frames (both in the
+        // atlas).
+        int pictureX = 0, pictureY = 0, pictureW = 0, pictureH = 0;
+        ALLEGRO_BITMAP* start = nullptr;
         ALLEGRO_BITMAP* picture = nullptr;
+        // In this frame: where the names lie, and the columns drawn again as the graphs draw
+        // them (those of the names, from the background's side).
+        Area names{};
+        int stripLeft = 0, stripRight = 0;
     };
     // What the pictures were made for.
     struct Made {
@@ -162,14 +190,23 @@ private:
     // Groups the graphs into boxes; false where the pictures cannot stand for them.
     bool group(const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target);
     void makePictures(std::vector<Graph>& graphs, ALLEGRO_BITMAP* target);
-    bool curvesInside(const std::vector<Graph>& graphs, const ALLEGRO_FONT* font) const;
-    void drawNames(const Box& box, std::vector<Graph>& graphs,
-                   const std::shared_ptr<Window>& window) const;
+    // Notes where each box's names lie, and tells whether every curve and name stays inside its
+    // box.
+    bool inside(const std::vector<Graph>& graphs, const ALLEGRO_FONT* font);
+    // Whether the columns of all the boxes' names lie inside every box's sides, so that the names
+    // of all the boxes can be drawn again together.
+    bool namesShareColumns() const;
+    void drawPictures() const;
+    void drawStrip(std::vector<Box>::const_iterator first, std::vector<Box>::const_iterator last,
+                   std::vector<Graph>& graphs, const ALLEGRO_FONT* font);
+    static void drawLines(const std::vector<ALLEGRO_VERTEX>& lines);
     void clear();
 
     Made _made;
     Made _now;               // this frame's, kept so that the check each frame allocates nothing
     std::vector<Box> _boxes; // empty when the graphs are drawn one by one
+    ALLEGRO_BITMAP* _atlas = nullptr;
+    ShapeBatch _shapes;
     // The curves' vertices, kept from frame to frame so that drawing allocates nothing.
     std::vector<ALLEGRO_VERTEX> _curves;
 };
@@ -196,7 +233,7 @@ private:
     std::vector<EntityPlayer> _vecEntityPlayer;
     std::vector<Graph> _vecGraph;
     GraphBoxes _graphBoxes;
-    ALLEGRO_FONT* _mainFont = nullptr;
+    ShapeBatch _shapes;
     ALLEGRO_BITMAP* _mouseCursor = nullptr;
     bool _isFullScreen = false;
     bool _turbo = false;

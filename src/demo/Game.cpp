@@ -11,7 +11,6 @@
 namespace {
 
 const char* const SETTINGS_FILE = "data/config.json";
-const char* const FONT_FILE = "data/Vedra.ttf";
 const char* const CURSOR_FILE = "data/mouse_cursor.png";
 // The bindings of the latest assignment pass, restored at start-up.
 const char* const BINDINGS_FILE = "data/bindings.json";
@@ -69,16 +68,97 @@ void EntityPlayer::setPos(float x, float y) {
     _y = y;
 }
 
-void EntityPlayer::render(std::shared_ptr<Window> window) {
+// The ellipse's half axes and the lamps' radius; the outline is a pixel thick.
+const float MARKER_RX = 48;
+const float MARKER_RY = 24;
+const float LAMP_RADIUS = 4;
+
+void EntityPlayer::addBody(ShapeBatch& shapes) const {
+    shapes.filledEllipse(_x, _y, MARKER_RX, MARKER_RY, al_map_rgba(40, 40, 20, 150));
+    shapes.ellipse(_x, _y, MARKER_RX, MARKER_RY, al_map_rgb(100, 210, 20), 1);
+}
+
+void EntityPlayer::addLamps(ShapeBatch& shapes) const {
     const auto lamp = [](bool lit) { return lit ? al_map_rgb(255, 0, 0) : al_map_rgb(0, 0, 0); };
-    al_draw_filled_ellipse(_x, _y, 48, 24, al_map_rgba(40, 40, 20, 150));
-    al_draw_ellipse(_x, _y, 48, 24, al_map_rgb(100, 210, 20), 1);
-    al_draw_textf(window->font(), al_map_rgb(200, 150, 80), _x, _y - 8, -1, "%i : %s", _id,
-                  _name.c_str());
-    al_draw_filled_circle(_x, _y - 24, 4, lamp(_up));
-    al_draw_filled_circle(_x, _y + 24, 4, lamp(_down));
-    al_draw_filled_circle(_x - 48, _y, 4, lamp(_left));
-    al_draw_filled_circle(_x + 48, _y, 4, lamp(_right));
+    shapes.filledCircle(_x, _y - MARKER_RY, LAMP_RADIUS, lamp(_up));
+    shapes.filledCircle(_x, _y + MARKER_RY, LAMP_RADIUS, lamp(_down));
+    shapes.filledCircle(_x - MARKER_RX, _y, LAMP_RADIUS, lamp(_left));
+    shapes.filledCircle(_x + MARKER_RX, _y, LAMP_RADIUS, lamp(_right));
+}
+
+void EntityPlayer::renderName(const ALLEGRO_FONT* font) const {
+    al_draw_textf(font, al_map_rgb(200, 150, 80), _x, _y - 8, -1, "%i : %s", _id, _name.c_str());
+}
+
+Area EntityPlayer::nameArea(const ALLEGRO_FONT* font) const {
+    // Centred on _x (half its width taken in whole pixels), then put on whole pixels.
+    const std::string text = std::to_string(_id) + " : " + _name;
+    int x, y, w, h;
+    al_get_text_dimensions(font, text.c_str(), &x, &y, &w, &h);
+    const float left = _x - al_get_text_width(font, text.c_str()) / 2 + x;
+    const float top = _y - 8 + y;
+    return {left - 1, top - 1, left + w + 1, top + h + 1};
+}
+
+Area EntityPlayer::area(const Area& name) const {
+    const float rx = MARKER_RX + LAMP_RADIUS + 1, ry = MARKER_RY + LAMP_RADIUS + 1;
+    return {std::min(_x - rx, name.left), std::min(_y - ry, name.top),
+            std::max(_x + rx, name.right), std::max(_y + ry, name.bottom)};
+}
+
+bool EntityPlayer::lampsClearOf(const Area& name) const {
+    const float reach = LAMP_RADIUS + 1;
+    for (const auto& [dx, dy] : {std::pair{0.0f, -MARKER_RY}, std::pair{0.0f, MARKER_RY},
+                                 std::pair{-MARKER_RX, 0.0f}, std::pair{MARKER_RX, 0.0f}}) {
+        const Area lamp{_x + dx - reach, _y + dy - reach, _x + dx + reach, _y + dy + reach};
+        if (lamp.overlaps(name))
+            return false;
+    }
+    return true;
+}
+
+void drawMarkers(const std::vector<EntityPlayer>& markers, ShapeBatch& shapes,
+                 const ALLEGRO_FONT* font) {
+    if (markers.empty())
+        return;
+    float prevX = markers[0]._x;
+    float prevY = markers[0]._y;
+    for (const EntityPlayer& marker : markers) {
+        shapes.line(prevX, prevY, marker._x, marker._y, al_map_rgba(250, 10, 10, 25), 1);
+        prevX = marker._x;
+        prevY = marker._y;
+    }
+    shapes.line(prevX, prevY, markers[0]._x, markers[0]._y, al_map_rgba(250, 10, 100, 25), 1);
+
+    // Markers apart, their names clear of their lamps: all the shapes in one call, then all the
+    // names. Otherwise each marker's name comes after its shapes, before the next marker.
+    std::vector<Area> names, areas;
+    for (const EntityPlayer& marker : markers) {
+        names.push_back(marker.nameArea(font));
+        areas.push_back(marker.area(names.back()));
+    }
+    bool apart = true;
+    for (std::size_t i = 0; i < markers.size() && apart; ++i) {
+        apart = markers[i].lampsClearOf(names[i]);
+        for (std::size_t j = 0; j < i && apart; ++j)
+            apart = !areas[i].overlaps(areas[j]);
+    }
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        markers[i].addBody(shapes);
+        const bool lampsBeforeName = markers[i].lampsClearOf(names[i]);
+        if (lampsBeforeName)
+            markers[i].addLamps(shapes);
+        if (!apart) {
+            shapes.draw();
+            markers[i].renderName(font);
+        }
+        if (!lampsBeforeName)
+            markers[i].addLamps(shapes);
+    }
+    shapes.draw();
+    if (apart)
+        for (const EntityPlayer& marker : markers)
+            marker.renderName(font);
 }
 
 Graph::Graph(const char* name, float x, float y, float width, float height, float zoomX,
@@ -160,7 +240,7 @@ void Graph::renderName(const ALLEGRO_FONT* font, ALLEGRO_COLOR colour) const {
     al_draw_text(font, colour, _x + 2, _y + _height - newest(), 0, _name);
 }
 
-Graph::Area Graph::curveArea() const {
+Area Graph::curveArea() const {
     if (_deqValue.size() < 2)
         return {1, 0, 0, 0};
     const auto [lowest, highest] = std::minmax_element(_deqValue.begin(), _deqValue.end());
@@ -168,7 +248,7 @@ Graph::Area Graph::curveArea() const {
     return {_x + _zoomX, bottom - *highest, _x + _deqValue.size() * _zoomX, bottom - *lowest};
 }
 
-Graph::Area Graph::nameArea(const ALLEGRO_FONT* font) const {
+Area Graph::nameArea(const ALLEGRO_FONT* font) const {
     int x, y, w, h;
     al_get_text_dimensions(font, _name, &x, &y, &w, &h);
     const float left = _x + 2 + x;
@@ -204,9 +284,6 @@ int Game::init() {
                       _isFullScreen) != 0)
         return 1;
     al_hide_mouse_cursor(_window->display());
-    _mainFont = al_load_font(FONT_FILE, 8, 0);
-    if (!_mainFont)
-        return startUpError(std::string("Unable to load the font ") + FONT_FILE);
     _mouseCursor = al_load_bitmap(CURSOR_FILE);
     if (!_mouseCursor)
         return startUpError(std::string("Unable to load the cursor image ") + CURSOR_FILE);
@@ -255,7 +332,6 @@ int Game::init() {
 int Game::done() {
     _vecEntityPlayer.clear();
     _vecGraph.clear();
-    al_destroy_font(_mainFont);
     al_destroy_bitmap(_mouseCursor);
     return log(0, "- done Game OK !\n");
 }
@@ -341,26 +417,20 @@ void Game::render() {
     _window->drawGrid(ground.gridW, ground.gridH, ground.grid);
     _graphBoxes.render(_vecGraph, _window, ground);
 
-    float prevX = _vecEntityPlayer[0]._x;
-    float prevY = _vecEntityPlayer[0]._y;
-    for (const EntityPlayer& marker : _vecEntityPlayer) {
-        al_draw_line(prevX, prevY, marker._x, marker._y, al_map_rgba(250, 10, 10, 25), 1);
-        prevX = marker._x;
-        prevY = marker._y;
-    }
-    al_draw_line(prevX, prevY, _vecEntityPlayer[0]._x, _vecEntityPlayer[0]._y,
-                 al_map_rgba(250, 10, 100, 25), 1);
-    for (EntityPlayer& marker : _vecEntityPlayer)
-        marker.render(_window);
-
-    al_draw_textf(_mainFont, al_map_rgb(205, 200, 200), _screenW - 64, 2, 0, "FPS: %i",
+    // What goes over the graphs, its text and bitmaps held: each run of them between shapes is
+    // one call.
+    al_hold_bitmap_drawing(true);
+    drawMarkers(_vecEntityPlayer, _shapes, _window->font());
+    al_draw_textf(_window->font(), al_map_rgb(205, 200, 200), _screenW - 64, 2, 0, "FPS: %i",
                   getFramerate());
     const ALLEGRO_COLOR crosshair = al_map_rgba(55, 125, 100, 25);
     const float mouseX = _window->xMouse();
     const float mouseY = _window->yMouse();
-    al_draw_line(0, mouseY + 0.5f, _screenW, mouseY + 0.5f, crosshair, 0);
-    al_draw_line(mouseX + 0.5f, 0, mouseX + 0.5f, _screenH, crosshair, 0);
+    _shapes.line(0, mouseY + 0.5f, _screenW, mouseY + 0.5f, crosshair, 0);
+    _shapes.line(mouseX + 0.5f, 0, mouseX + 0.5f, _screenH, crosshair, 0);
+    _shapes.draw();
     al_draw_bitmap(_mouseCursor, mouseX, mouseY, 0);
+    al_hold_bitmap_drawing(false);
     _window->endRender();
 }
 
