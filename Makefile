@@ -10,7 +10,8 @@
 #             (default 60)
 # make soak   build and run the 20,000-frame random session
 # make bench  install the peers' libraries (SDL2, SFML), build, then measure the demo against the
-#             floor and the peer programs (docs/performance.md)
+#             floor and the peer programs (docs/performance.md), then the ways of drawing many
+#             sprites and shapes against one another (docs/engine.md)
 # make build  install what is missing, configure and build (program and tests)
 # make windows  install the MinGW-w64 toolchain and Wine, cross-build the libraries (kept in
 #             a cache) and build the program for Windows: build-windows/zarvo.exe with its data/;
@@ -107,9 +108,10 @@ web:
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(WEB_DIR) build-package
 
-# The benchmark prints its table; it starts its own virtual X server.
+# The benchmarks print their tables; each starts its own virtual X server.
 .PHONY: bench
 bench: DEPS := bench
-bench: TARGETS := run_bench
+bench: TARGETS := run_bench run_sprites
 bench: build
 	$(BUILD_DIR)/bench/run_bench
+	$(BUILD_DIR)/bench/run_sprites

@@ -13,12 +13,25 @@
 // through glibc's environment variables. Prints every run, then the medians and the ratios of each
 // demo to the floor and to the peers.
 //
-//   run_bench [--runs N] [--frames N] [--warm-up N] [--prompt-frames N] [--demo PROGRAM]...
-//             [--floor PROGRAM] [--scenarios rest|play|rest,play] [--peers yes|no]
+// Then the latency from a key press to the picture, of each demo, of pong (the example game, on
+// the engine-owned frame) and of each peer as it is, in rounds too: in each run a program's key is
+// pressed --latency-presses times through XTest, each at a random moment of a frame (from a
+// seeded generator), and held until a frame shows it. The probe reads back rectangles of every
+// frame where only that key changes the pixels; the latency runs from just before the press to
+// the return of the first presented frame whose pixels there differ from those of the frame
+// presented before the press. Prints every run, then the median and the worst of all presses of
+// each program, in milliseconds and in 60 Hz frames, and their ratios to each peer's.
+//
+//   run_bench [--runs N] [--frames N] [--warm-up N] [--prompt-frames N] [--latency-presses N]
+//             [--demo PROGRAM]... [--floor PROGRAM] [--scenarios rest,play,latency]
+//             [--peers yes|no]
 //
 // Each --demo adds a build of the demo (e.g. one before an optimisation), measured in the same
 // rounds; without it, the demo built here. --floor measures another build of the floor.
+// --scenarios names what is measured, any of rest, play and latency (all three by default).
+#include "driver_support.h"
 #include "frame_probe.h"
+#include "peer_scene.h"
 
 #include "Program.h"
 #include "Wait.h"
@@ -32,12 +45,16 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -46,6 +63,7 @@
 
 using namespace std::chrono_literals;
 using namespace zarvo::test;
+using namespace bench;
 
 namespace {
 
@@ -59,6 +77,8 @@ struct Options {
     std::vector<std::string> demos;
     std::string floor = BENCH_FLOOR;
     std::vector<Scenario> scenarios{Scenario::AT_REST, Scenario::IN_PLAY};
+    bool latency = true;
+    int latencyPresses = 60;
     bool peers = true;
 };
 
@@ -85,62 +105,6 @@ const std::vector<std::vector<KeySymbol>> PLAY_SCRIPT = {
     {XK_q, XK_Down}, {XK_q, XK_Down, XK_Right}, {XK_q, XK_z, XK_Right}, {XK_z, XK_Right}, {},
 };
 const int PLAY_WARM_UP = 480;
-
-double milliseconds(int64_t nanoseconds) {
-    return nanoseconds / 1e6;
-}
-
-// A program that ended before its first frame. The X server now and then resets a new connection
-// (seen with Xvfb on a loaded machine); the program then finds no display and ends, and the run
-// is started again.
-struct StartFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-const int START_ATTEMPTS = 3;
-
-// The probe's file, mapped here too.
-class SharedProbe {
-public:
-    SharedProbe() : _path(_directory.path() / "probe") {
-        const int file = open(_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-        FrameProbe initial{};
-        initial.fps = -1;
-        if (file < 0 || write(file, &initial, sizeof initial) != sizeof initial)
-            throw std::runtime_error("cannot create " + _path.string());
-        void* shared = mmap(nullptr, sizeof(FrameProbe), PROT_READ, MAP_SHARED, file, 0);
-        close(file);
-        if (shared == MAP_FAILED)
-            throw std::runtime_error("cannot map " + _path.string());
-        _probe = static_cast<const FrameProbe*>(shared);
-    }
-    ~SharedProbe() { munmap(const_cast<FrameProbe*>(_probe), sizeof(FrameProbe)); }
-    SharedProbe(const SharedProbe&) = delete;
-    SharedProbe& operator=(const SharedProbe&) = delete;
-
-    const std::filesystem::path& path() const { return _path; }
-
-    FrameProbe read() const {
-        for (;;) {
-            const uint64_t before = __atomic_load_n(&_probe->version, __ATOMIC_ACQUIRE);
-            FrameProbe copy;
-            copy.version = before;
-            copy.frames = __atomic_load_n(&_probe->frames, __ATOMIC_RELAXED);
-            copy.firstFrameNs = __atomic_load_n(&_probe->firstFrameNs, __ATOMIC_RELAXED);
-            copy.lastFrameNs = __atomic_load_n(&_probe->lastFrameNs, __ATOMIC_RELAXED);
-            copy.cpuNs = __atomic_load_n(&_probe->cpuNs, __ATOMIC_RELAXED);
-            copy.mainCpuNs = __atomic_load_n(&_probe->mainCpuNs, __ATOMIC_RELAXED);
-            copy.fps = __atomic_load_n(&_probe->fps, __ATOMIC_RELAXED);
-            __atomic_thread_fence(__ATOMIC_ACQUIRE);
-            if (before % 2 == 0 && __atomic_load_n(&_probe->version, __ATOMIC_RELAXED) == before)
-                return copy;
-        }
-    }
-
-private:
-    TempDirectory _directory{"zarvo-bench"};
-    std::filesystem::path _path;
-    const FrameProbe* _probe = nullptr;
-};
 
 // A program measured: a build of the demo, the floor or a peer.
 struct Contender {
@@ -199,16 +163,17 @@ private:
     std::set<KeySymbol> _held;
 };
 
-// One measured program, started in a sandbox of its own.
+// One measured program, started in a sandbox of its own, with `extra` in its environment.
 class Subject {
 public:
-    Subject(const XServer& server, const Contender& contender)
+    Subject(const XServer& server, const Contender& contender, const Environment& extra = {})
         : _drawsItsCounter(contender.isDemo), _start(std::chrono::steady_clock::now()),
-          _program(
-              _sandbox,
-              combined(combined(server.environment(), contender.environment),
-                       {{"LD_PRELOAD", BENCH_FRAME_PROBE}, {FRAME_PROBE_VARIABLE, _probe.path()}}),
-              contender.binary) {}
+          _program(_sandbox,
+                   combined(combined(combined(server.environment(), contender.environment),
+                                     {{"LD_PRELOAD", BENCH_FRAME_PROBE},
+                                      {FRAME_PROBE_VARIABLE, _probe.path()}}),
+                            extra),
+                   contender.binary) {}
 
     Program& program() { return _program; }
     const FrameProbe current() const { return _probe.read(); }
@@ -275,7 +240,7 @@ private:
     bool _watchFps = false;
     int _lowestFps = -1;
     std::function<void(uint64_t)> _follow;
-    SharedProbe _probe;
+    ProbeFile _probe;
     Sandbox _sandbox;
     std::chrono::steady_clock::time_point _start;
     Program _program;
@@ -332,6 +297,18 @@ void measurePrompt(Subject& demo, XClient& client, WindowId window, const Option
     }
 }
 
+// Ends a run with Escape; a run counts only if the program then exits with status 0.
+void end(Subject& subject, XClient& client, const Contender& contender) {
+    // Held until the program ends: a short press can fall between two scans on a busy machine.
+    client.keyDown(XK_Escape);
+    const int status = subject.program().wait(20s);
+    client.keyUp(XK_Escape);
+    if (status != 0)
+        throw std::runtime_error(contender.binary + " ended with status " + std::to_string(status) +
+                                 "\n" + subject.program().output() +
+                                 subject.program().errorOutput());
+}
+
 Run measure(const XServer& server, XClient& client, const Contender& contender, Scenario scenario,
             const Options& options) {
     Subject subject(server, contender);
@@ -359,29 +336,312 @@ Run measure(const XServer& server, XClient& client, const Contender& contender, 
         measurePrompt(subject, client, window, options, run);
 
     run.peakRssMiB = subject.peakRssMiB();
-    // Held until the program ends: a short press can fall between two scans on a busy machine.
-    client.keyDown(XK_Escape);
-    const int status = subject.program().wait(20s);
-    client.keyUp(XK_Escape);
-    if (status != 0)
-        throw std::runtime_error(contender.binary + " ended with status " + std::to_string(status) +
-                                 "\n" + subject.program().output() +
-                                 subject.program().errorOutput());
+    end(subject, client, contender);
     return run;
 }
 
-Run measureStarted(const XServer& server, XClient& client, const Contender& contender,
-                   Scenario scenario, const Options& options) {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return measure(server, client, contender, scenario, options);
-        } catch (const StartFailure& failure) {
-            if (attempt == START_ATTEMPTS)
-                throw;
-            std::fprintf(stderr, "run_bench: %s did not start; started again\n%s",
-                         contender.binary.c_str(), failure.what());
+// --- From a key press to the picture ---
+
+// A rectangle of a program's buffer, in buffer pixels from its top-left corner.
+struct Area {
+    int x, y, width, height;
+};
+
+// A program's buffer and the factor its window shows it at (its settings' "scaleWin", which fits
+// the virtual monitor; the run checks the window's size).
+struct Buffer {
+    int width, height, scale;
+};
+
+// Where and how the latency of one program is measured: the key that moves a thing of its
+// picture one way and the key that moves it back, the rectangles of the picture whose pixels
+// change only when one of them has been pressed (the probe reads them back from every frame), and
+// what else must hold when a key goes down.
+struct PressTarget {
+    Buffer buffer{};
+    KeySymbol away = 0;
+    KeySymbol back = 0;
+    std::vector<Area> watched;
+    // Whether every frame in which a key has moved the thing shows it held (the markers' lamps):
+    // the driver then counts those frames, one step each, and presses the key that brings the
+    // thing back to where it started. Otherwise the two keys alternate.
+    bool showsHeldKey = false;
+    // A part of the picture that must hold no pixel of `clearOf` when a key goes down: pong's
+    // ball, which would change the watched pixels too.
+    std::optional<Area> keptClear;
+    Rgb clearOf;
+    // A line the program prints when it stops showing what is watched (pong's attract mode): a
+    // run in which it is printed fails.
+    std::string leftWith;
+};
+
+// A program whose latency is measured; the peers' are the measures the others are compared with.
+struct Pressed {
+    Contender contender;
+    PressTarget target;
+    bool isPeer;
+};
+
+Buffer bufferOf(const std::filesystem::path& settingsFile) {
+    std::ifstream file(settingsFile);
+    const nlohmann::json settings = nlohmann::json::parse(file, nullptr, false);
+    for (const char* key : {"width", "height", "scaleWin"})
+        if (settings.is_discarded() || !settings.contains(key) || !settings[key].is_number())
+            throw std::runtime_error(settingsFile.string() + " lacks " + key);
+    return {settings["width"].get<int>(), settings["height"].get<int>(),
+            settings["scaleWin"].get<int>()};
+}
+
+// The demo's scene, which the peers draw too (peer_scene.h). Player 1's arrows move marker 1 one
+// pixel a frame and light the lamp of the arrow held, an opaque disc of radius LAMP_RADIUS on its
+// ellipse; marker 0, player 0's, whose keys stay up here, starts at the same place, the buffer's
+// centre, and stays there. A band of rows around the centre does not do: the curves of the
+// keyboard's direction graphs run from row 150 to 210 and across the buffer's centre, and each
+// press leaves a step in them that scrolls through the markers (whose fills are translucent) for
+// the graphs' 480 frames. Marker 0's left and right lamps are opaque and drawn over the graphs,
+// so the squares watched, inside them (their corners 3.5 pixels from the lamp's centre, within
+// its radius of 4 even as a 20-sided fan), show only what is drawn later over marker 0: marker 1
+// (its fill, outline, lamps and name), the frame counter, which is at the top right, and the
+// crosshair and the cursor, which stay where the pointer rests, off the window. At rest they do
+// not change, wherever marker 1 stands. From the first frame that sees an arrow down, marker 1's
+// lamp of that arrow is lit (red) and covers part of the square as long as marker 1 stands
+// within a few pixels of the centre: the frames with a lamp lit tell how far it went, and the
+// driver brings it back.
+PressTarget markers(const Buffer& buffer) {
+    const int centreX = buffer.width / 2;
+    const int centreY = buffer.height / 2;
+    const int half = 3;
+    PressTarget target;
+    target.buffer = buffer;
+    target.away = XK_Right;
+    target.back = XK_Left;
+    for (const float lampX : {centreX - bench::MARKER_RX, centreX + bench::MARKER_RX})
+        target.watched.push_back(
+            {static_cast<int>(lampX) - half, centreY - half, 2 * half, 2 * half});
+    target.showsHeldKey = true;
+    return target;
+}
+
+// Pong (examples/pong/pong.cpp) on the engine-owned frame: W moves the left paddle, 4 pixels wide
+// at x = 8, up by 3 pixels a step while held, S down. The column watched is the paddle's, the
+// court's whole height: nothing else is drawn in it but the ball (the centre line and the scores
+// lie further in, the rebind prompt needs F1 or F2, and the attract mode's text cannot show: a
+// key goes down every few frames, where pong waits 20 s without one before its attract mode).
+// The ball moves 2 pixels a step across the court and crosses the column whenever it reaches
+// the left end, so a key is pressed only while the ball is out of the court's left quarter, at
+// least 34 steps away from the column: far more than the frames a press takes to show.
+PressTarget leftPaddle(const Buffer& buffer) {
+    PressTarget target;
+    target.buffer = buffer;
+    target.away = XK_w;
+    target.back = XK_s;
+    target.watched = {{8, 0, 4, buffer.height}};
+    target.keptClear = Area{0, 0, buffer.width / 4, buffer.height};
+    target.clearOf = {255, 255, 255};
+    target.leftWith = "pong: attract mode";
+    return target;
+}
+
+// The watched areas as the probe takes them (FRAME_PROBE_PIXELS_VARIABLE): in window pixels from
+// the bottom-left corner.
+std::string probeAreas(const PressTarget& target) {
+    const Buffer& buffer = target.buffer;
+    std::string list;
+    for (const Area& area : target.watched)
+        list += (list.empty() ? "" : ";") + std::to_string(area.x * buffer.scale) + "," +
+                std::to_string((buffer.height - area.y - area.height) * buffer.scale) + "," +
+                std::to_string(area.width * buffer.scale) + "," +
+                std::to_string(area.height * buffer.scale);
+    return list;
+}
+
+const double FRAME_MS = 1000.0 / 60;
+// Frames that show the same watched pixels, one after the other, for the picture to be at rest.
+const int SETTLED_FRAMES = 3;
+// The longest wait for a frame that shows a press, or for the picture to settle.
+const auto PRESS_TIMEOUT = 5s;
+// The presses' moments in the frame come from a generator seeded with this plus the run's number:
+// the same from one benchmark to the next, and for every program of a run.
+const unsigned PRESS_SEED = 60;
+
+// CLOCK_MONOTONIC, which the probe reads too.
+int64_t monotonicNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// The frames a program presents, each taken once and in order from the probe's ring.
+class FrameTrail {
+public:
+    FrameTrail(Subject& subject, std::string name) : _subject(subject), _name(std::move(name)) {
+        takeNew();
+    }
+
+    // Takes the frames presented since the last look.
+    void takeNew() {
+        const FrameProbe now = _subject.current();
+        const uint64_t first =
+            _frames.empty() ? std::max<uint64_t>(now.frames, 1) : _frames.back().number + 1;
+        for (uint64_t number = first; number <= now.frames; ++number) {
+            const ProbedFrame& frame = now.latest[(number - 1) % FRAME_PROBE_RING];
+            if (frame.number != number)
+                throw std::runtime_error("frame " + std::to_string(number) +
+                                         " left the probe's ring before it was read");
+            _frames.push_back(frame);
         }
     }
+
+    const ProbedFrame& newest() const { return _frames.back(); }
+
+    // The first frame after frame `number` for which `wanted` holds, following the frames until
+    // it has been presented; throws, saying `what` did not happen, when that takes longer than
+    // PRESS_TIMEOUT or the program ends.
+    template <typename Wanted>
+    ProbedFrame firstAfter(uint64_t number, Wanted wanted, const std::string& what) {
+        std::optional<ProbedFrame> found;
+        follow(
+            [&] {
+                for (uint64_t n = std::max(number + 1, _frames.front().number);
+                     n <= newest().number && !found; ++n)
+                    if (wanted(_frames[n - _frames.front().number]))
+                        found = _frames[n - _frames.front().number];
+                return found.has_value();
+            },
+            what);
+        return *found;
+    }
+
+    // The newest frame, once the latest SETTLED_FRAMES frames show the same watched pixels.
+    ProbedFrame settled() {
+        follow(
+            [&] {
+                return _frames.size() >= SETTLED_FRAMES &&
+                       std::all_of(_frames.end() - SETTLED_FRAMES, _frames.end(),
+                                   [&](const ProbedFrame& frame) {
+                                       return frame.pixelsHash == newest().pixelsHash;
+                                   });
+            },
+            "the watched pixels of " + _name + " did not settle");
+        return newest();
+    }
+
+private:
+    template <typename Reached> void follow(Reached reached, const std::string& what) {
+        const bool happened = waitUntil(
+            [&] {
+                takeNew();
+                return reached() || !_subject.program().running();
+            },
+            PRESS_TIMEOUT, 1ms);
+        if (!happened || !reached())
+            throw std::runtime_error(what + "\n" + _subject.program().output() +
+                                     _subject.program().errorOutput());
+    }
+
+    Subject& _subject;
+    std::string _name;
+    std::vector<ProbedFrame> _frames;
+};
+
+// Whether the window's picture holds no pixel of the colour to keep clear in that area.
+bool clearToPress(XClient& client, WindowId window, const PressTarget& target) {
+    if (!target.keptClear)
+        return true;
+    const Geometry geometry = client.geometry(window);
+    const int scale = target.buffer.scale;
+    const Area& area = *target.keptClear;
+    const Image picture = client.readRoot(geometry.x + area.x * scale, geometry.y + area.y * scale,
+                                          area.width * scale, area.height * scale);
+    return picture.count(target.clearOf) == 0;
+}
+
+// Presses one program's key `options.latencyPresses` times, each at a random moment of a frame
+// once the watched pixels have settled, and holds it until a frame shows it; gives the time from
+// each press to the return of the first presented frame whose watched pixels differ from those
+// of the frame presented before the press, in milliseconds.
+std::vector<double> measureLatency(const XServer& server, XClient& client, const Pressed& pressed,
+                                   const Options& options, int run) {
+    const PressTarget& target = pressed.target;
+    const std::string& name = pressed.contender.name;
+    // A home of its own: nothing saved by an earlier session (pong keeps its players' bindings
+    // there) steers the program.
+    TempDirectory home("zarvo-bench-home");
+    Subject subject(server, pressed.contender,
+                    {{FRAME_PROBE_PIXELS_VARIABLE, probeAreas(target)}, {"HOME", home.path()}});
+    subject.waitForFrames(1, 30s);
+    const WindowId window = client.waitForWindow(subject.program().pid());
+    const Geometry geometry = client.geometry(window);
+    if (geometry.width != target.buffer.width * target.buffer.scale ||
+        geometry.height != target.buffer.height * target.buffer.scale)
+        throw std::runtime_error(name + "'s window is " + std::to_string(geometry.width) + "x" +
+                                 std::to_string(geometry.height) + ", not its buffer times " +
+                                 std::to_string(target.buffer.scale) + " as the areas watched");
+    client.focus(window);
+    // The pointer rests off the window, so that the crosshair and the cursor stay where they are.
+    const Geometry screen = client.geometry(client.root());
+    client.moveTo(screen.width - 1, screen.height - 1);
+    subject.waitForFrames(options.warmUp, timeFor(options.warmUp));
+
+    FrameTrail trail(subject, name);
+    std::mt19937 random(PRESS_SEED + run);
+    std::uniform_real_distribution<double> withinFrame(0, 1);
+    std::vector<double> latencies;
+    // How far the presses so far have moved the thing, in steps of `away`.
+    int moved = 0;
+    for (int press = 0; press < options.latencyPresses; ++press) {
+        // Pressed once the watched pixels are at rest and the picture allows it.
+        trail.settled();
+        while (!clearToPress(client, window, target)) {
+            trail.firstAfter(
+                trail.newest().number, [](const ProbedFrame&) { return true; },
+                "no frame of " + name);
+            trail.settled();
+        }
+        if (trail.newest().pixelsHash == 0)
+            throw std::runtime_error("the probe reads no pixels of " + name);
+        const KeySymbol key = moved <= 0 ? target.away : target.back;
+        // After the latest frame, one frame and a random part of another.
+        trail.takeNew();
+        const double framesLater = 1 + withinFrame(random);
+        std::this_thread::sleep_for(std::chrono::nanoseconds(
+            trail.newest().presentedNs + static_cast<int64_t>(framesLater * FRAME_MS * 1e6) -
+            monotonicNs()));
+
+        trail.takeNew();
+        const ProbedFrame before = trail.newest();
+        const int64_t pressNs = monotonicNs();
+        client.keyDown(key);
+        const ProbedFrame shown = trail.firstAfter(
+            before.number,
+            [&](const ProbedFrame& frame) { return frame.pixelsHash != before.pixelsHash; },
+            "no frame of " + name + " shows the press");
+        client.keyUp(key);
+        if (shown.presentedNs < pressNs)
+            throw std::runtime_error("the watched pixels of " + name +
+                                     " changed before the key went down");
+        latencies.push_back(milliseconds(shown.presentedNs - pressNs));
+
+        // Where the picture shows the key held, each frame that does moved the thing a step: from
+        // the first that showed the press to the first at rest.
+        const ProbedFrame after = trail.settled();
+        int steps = 1;
+        if (target.showsHeldKey) {
+            const auto atRest = [&](const ProbedFrame& frame) {
+                return frame.pixelsHash == after.pixelsHash;
+            };
+            steps = static_cast<int>(
+                trail.firstAfter(shown.number, atRest, "no frame of " + name + " at rest").number -
+                shown.number);
+        }
+        moved += key == target.away ? steps : -steps;
+    }
+    end(subject, client, pressed.contender);
+    if (!target.leftWith.empty() &&
+        subject.program().output().find(target.leftWith) != std::string::npos)
+        throw std::runtime_error(name + " printed \"" + target.leftWith +
+                                 "\" while its presses were measured");
+    return latencies;
 }
 
 double median(std::vector<double> values) {
@@ -417,22 +677,7 @@ void printRun(const std::string& name, Scenario scenario, int index, const Run& 
 }
 
 std::string machine(const std::string& renderer) {
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    std::string line, model = "unknown";
-    while (std::getline(cpuinfo, line))
-        if (line.rfind("model name", 0) == 0) {
-            model = line.substr(line.find(':') + 2);
-            break;
-        }
-    return std::to_string(std::thread::hardware_concurrency()) + " CPUs (" + model +
-           "), renderer " + renderer;
-}
-
-std::string loadAverage() {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
+    return processors() + ", renderer " + renderer;
 }
 
 std::string floorRenderer(const XServer& server) {
@@ -448,16 +693,25 @@ std::string floorRenderer(const XServer& server) {
     return output.substr(at + 10, output.find('\n', at) - at - 10);
 }
 
-// The peers built here: BENCH_PEERS is "name|program|name|program...", empty without peers.
-std::vector<Contender> peers() {
+// The peers built here, as they are: BENCH_PEERS is "name|program|name|program...", empty
+// without peers.
+std::vector<Contender> peerBuilds() {
     std::vector<std::string> fields;
     std::stringstream list(BENCH_PEERS);
     for (std::string field; std::getline(list, field, '|');)
         fields.push_back(field);
+    std::vector<Contender> builds;
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2)
+        builds.push_back({fields[i], fields[i + 1], {}, false});
+    return builds;
+}
+
+// Each peer as it is and with the allocator tuned.
+std::vector<Contender> peers() {
     std::vector<Contender> contenders;
-    for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
-        contenders.push_back({fields[i], fields[i + 1], {}, false});
-        contenders.push_back({fields[i] + " tuned", fields[i + 1], ALLOCATOR_TUNING, false});
+    for (const Contender& build : peerBuilds()) {
+        contenders.push_back(build);
+        contenders.push_back({build.name + " tuned", build.binary, ALLOCATOR_TUNING, false});
     }
     return contenders;
 }
@@ -570,24 +824,134 @@ void printSummary(const std::vector<Contender>& contenders, const std::vector<Re
     std::printf("(prompt CPU per frame is compared with the floor's CPU per frame at rest)\n");
 }
 
-std::vector<Scenario> parseScenarios(const std::string& value) {
-    std::vector<Scenario> scenarios;
+// The programs whose latency is measured: each demo, pong and each peer as it is.
+std::vector<Pressed> pressedPrograms(const std::vector<Contender>& contenders,
+                                     const Options& options) {
+    const PressTarget scene =
+        markers(bufferOf(std::filesystem::path(ZARVO_SOURCE_DIR) / "data" / "config.json"));
+    std::vector<Pressed> programs;
+    for (const Contender& contender : contenders)
+        if (contender.isDemo)
+            programs.push_back({contender, scene, false});
+    const std::filesystem::path pong = BENCH_PONG;
+    if (!pong.empty())
+        programs.push_back({{"pong", pong, {}, false},
+                            leftPaddle(bufferOf(pong.parent_path() / "data" / "pong.json")),
+                            false});
+    if (options.peers)
+        for (const Contender& peer : peerBuilds())
+            programs.push_back({peer, scene, true});
+    return programs;
+}
+
+double worst(const std::vector<double>& values) {
+    return values.empty() ? NAN : *std::max_element(values.begin(), values.end());
+}
+
+void printLatencySummary(const std::vector<Pressed>& programs,
+                         const std::vector<std::vector<double>>& latencies) {
+    std::printf("\nKey press to picture, all runs (ms, and frames of 1/60 s; the ratios are the "
+                "program's over the peer's)\n%-14s %8s %9s %9s %8s %8s",
+                "", "presses", "median", "worst", "median", "worst");
+    for (const Pressed& peer : programs)
+        if (peer.isPeer)
+            std::printf(" %13s %13s", ("median/" + peer.contender.name).c_str(),
+                        ("worst/" + peer.contender.name).c_str());
+    std::printf("\n%-14s %8s %9s %9s %8s %8s\n", "", "", "ms", "ms", "frames", "frames");
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const double medianMs = median(latencies[i]);
+        const double worstMs = worst(latencies[i]);
+        std::printf("%-14s %8zu %9.2f %9.2f %8.2f %8.2f", programs[i].contender.name.c_str(),
+                    latencies[i].size(), medianMs, worstMs, medianMs / FRAME_MS,
+                    worstMs / FRAME_MS);
+        for (std::size_t peer = 0; peer < programs.size() && !programs[i].isPeer; ++peer)
+            if (programs[peer].isPeer)
+                std::printf(" %13.2f %13.2f", medianMs / median(latencies[peer]),
+                            worstMs / worst(latencies[peer]));
+        std::printf("\n");
+    }
+}
+
+// The latency of each program, measured in rounds as the CPU time is: every program once a round.
+void measureLatencies(const XServer& server, XClient& client, const std::vector<Pressed>& programs,
+                      const Options& options) {
+    std::printf("Key press to picture: %d presses of each program in each of %d runs, "
+                "alternately, from just before the XTest press to the return of the first "
+                "presented frame that shows it; load average %s\n",
+                options.latencyPresses, options.runs, loadAverage().c_str());
+    for (const Pressed& program : programs)
+        std::printf("%-14s %s\n", program.contender.name.c_str(), program.contender.binary.c_str());
+    std::printf("\n%-14s %3s %8s %9s %9s\n%-14s %3s %8s %9s %9s\n", "", "run", "presses", "median",
+                "worst", "", "", "", "ms", "ms");
+    std::vector<std::vector<double>> latencies(programs.size());
+    for (int run = 1; run <= options.runs; ++run)
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            const std::vector<double> presses =
+                startedAgainIfNeeded("run_bench", programs[i].contender.binary, [&] {
+                    return measureLatency(server, client, programs[i], options, run);
+                });
+            latencies[i].insert(latencies[i].end(), presses.begin(), presses.end());
+            std::printf("%-14s %3d %8zu %9.2f %9.2f\n", programs[i].contender.name.c_str(), run,
+                        presses.size(), median(presses), worst(presses));
+            std::fflush(stdout);
+        }
+    printLatencySummary(programs, latencies);
+}
+
+// The CPU time and the rest, in rounds: each round every program at rest, then every program in
+// play.
+void measureCpu(const XServer& server, XClient& client, const std::vector<Contender>& contenders,
+                const Options& options) {
+    std::printf("%-14s %-8s %3s %10s %10s %12s %10s %6s %12s %9s\n", "", "", "run", "cpu/frame",
+                "main/frame", "first frame", "peak RSS", "FPS", "prompt cpu/f", "prompt/s");
+    std::printf("%-14s %-8s %3s %10s %10s %12s %10s %6s %12s %9s\n", "", "", "", "ms", "ms", "ms",
+                "MiB", "lowest", "ms", "frames");
+    std::vector<Results> results;
+    for (const Contender& contender : contenders)
+        for (Scenario scenario : options.scenarios)
+            results.push_back({&contender, scenario, {}});
+    for (int i = 1; i <= options.runs; ++i)
+        for (Scenario scenario : options.scenarios)
+            for (Results& row : results)
+                if (row.scenario == scenario) {
+                    row.runs.push_back(
+                        startedAgainIfNeeded("run_bench", row.contender->binary, [&] {
+                            return measure(server, client, *row.contender, scenario, options);
+                        }));
+                    printRun(row.contender->name, scenario, i, row.runs.back());
+                }
+    printSummary(contenders, results, options);
+}
+
+// What --scenarios names: the scenarios measured for CPU time, and whether the latency is.
+struct ScenarioList {
+    std::vector<Scenario> measured;
+    bool latency = false;
+};
+
+// "rest", "play" and "latency", separated by commas; empty for anything else.
+std::optional<ScenarioList> parseScenarios(const std::string& value) {
+    ScenarioList scenarios;
     std::stringstream list(value);
     for (std::string name; std::getline(list, name, ',');) {
         if (name == "rest")
-            scenarios.push_back(Scenario::AT_REST);
+            scenarios.measured.push_back(Scenario::AT_REST);
         else if (name == "play")
-            scenarios.push_back(Scenario::IN_PLAY);
+            scenarios.measured.push_back(Scenario::IN_PLAY);
+        else if (name == "latency")
+            scenarios.latency = true;
         else
-            return {};
+            return std::nullopt;
     }
+    if (scenarios.measured.empty() && !scenarios.latency)
+        return std::nullopt;
     return scenarios;
 }
 
 Options parse(int argc, char** argv) {
     const char* const usage = "usage: run_bench [--runs N] [--frames N] [--warm-up N] "
-                              "[--prompt-frames N] [--demo PROGRAM]... [--floor PROGRAM] "
-                              "[--scenarios rest|play|rest,play] [--peers yes|no]";
+                              "[--prompt-frames N] [--latency-presses N] [--demo PROGRAM]... "
+                              "[--floor PROGRAM] [--scenarios rest,play,latency] [--peers yes|no]";
     Options options;
     const struct {
         const char* flag;
@@ -595,7 +959,8 @@ Options parse(int argc, char** argv) {
     } counts[] = {{"--runs", &Options::runs},
                   {"--frames", &Options::frames},
                   {"--warm-up", &Options::warmUp},
-                  {"--prompt-frames", &Options::promptFrames}};
+                  {"--prompt-frames", &Options::promptFrames},
+                  {"--latency-presses", &Options::latencyPresses}};
     for (int i = 1; i < argc; i += 2) {
         if (i + 1 == argc)
             throw std::invalid_argument(usage);
@@ -609,9 +974,11 @@ Options parse(int argc, char** argv) {
             options.demos.push_back(std::filesystem::absolute(value));
         else if (flag == "--floor")
             options.floor = std::filesystem::absolute(value);
-        else if (flag == "--scenarios" && !parseScenarios(value).empty())
-            options.scenarios = parseScenarios(value);
-        else if (flag == "--peers" && (value == "yes" || value == "no"))
+        else if (flag == "--scenarios" && parseScenarios(value)) {
+            const ScenarioList scenarios = *parseScenarios(value);
+            options.scenarios = scenarios.measured;
+            options.latency = scenarios.latency;
+        } else if (flag == "--peers" && (value == "yes" || value == "no"))
             options.peers = value == "yes";
         else
             throw std::invalid_argument(usage);
@@ -637,33 +1004,27 @@ int main(int argc, char** argv) {
 
         const auto server = XServer::startXvfb();
         XClient client(server->display());
-        std::printf("ZarvoEngine benchmark: %d runs of each program in each scenario, "
-                    "alternately; %d frames measured after %d warm-up frames (%d in play); "
-                    "prompt: %d frames\n",
-                    options.runs, options.frames, options.warmUp,
-                    std::max(options.warmUp, PLAY_WARM_UP), options.promptFrames);
-        for (const Contender& contender : contenders)
-            std::printf("%-14s %s%s\n", contender.name.c_str(), contender.binary.c_str(),
-                        contender.environment.empty() ? "" : " (glibc's allocator tuned)");
+        if (options.scenarios.empty()) {
+            std::printf("ZarvoEngine benchmark: key press to picture\n");
+        } else {
+            std::printf("ZarvoEngine benchmark: %d runs of each program in each scenario, "
+                        "alternately; %d frames measured after %d warm-up frames (%d in play); "
+                        "prompt: %d frames\n",
+                        options.runs, options.frames, options.warmUp,
+                        std::max(options.warmUp, PLAY_WARM_UP), options.promptFrames);
+            for (const Contender& contender : contenders)
+                std::printf("%-14s %s%s\n", contender.name.c_str(), contender.binary.c_str(),
+                            contender.environment.empty() ? "" : " (glibc's allocator tuned)");
+        }
         std::printf("machine: %s; Xvfb 1920x1080x24; load average %s\n\n",
                     machine(floorRenderer(*server)).c_str(), loadAverage().c_str());
-        std::printf("%-14s %-8s %3s %10s %10s %12s %10s %6s %12s %9s\n", "", "", "run", "cpu/frame",
-                    "main/frame", "first frame", "peak RSS", "FPS", "prompt cpu/f", "prompt/s");
-        std::printf("%-14s %-8s %3s %10s %10s %12s %10s %6s %12s %9s\n", "", "", "", "ms", "ms",
-                    "ms", "MiB", "lowest", "ms", "frames");
-        std::vector<Results> results;
-        for (const Contender& contender : contenders)
-            for (Scenario scenario : options.scenarios)
-                results.push_back({&contender, scenario, {}});
-        for (int i = 1; i <= options.runs; ++i)
-            for (Scenario scenario : options.scenarios)
-                for (Results& row : results)
-                    if (row.scenario == scenario) {
-                        row.runs.push_back(
-                            measureStarted(*server, client, *row.contender, scenario, options));
-                        printRun(row.contender->name, scenario, i, row.runs.back());
-                    }
-        printSummary(contenders, results, options);
+        if (!options.scenarios.empty()) {
+            measureCpu(*server, client, contenders, options);
+            if (options.latency)
+                std::printf("\n");
+        }
+        if (options.latency)
+            measureLatencies(*server, client, pressedPrograms(contenders, options), options);
         std::printf("load average at the end: %s\n", loadAverage().c_str());
         return 0;
     } catch (const std::exception& error) {

@@ -26,9 +26,13 @@ public:
     // As al_draw_line: a hairline where `thickness` is 0 or less.
     void line(float x1, float y1, float x2, float y2, ALLEGRO_COLOR colour, float thickness);
     void draw();
+    // The shapes held, as vertices of kind(): for shapes that never change, made once into a
+    // vertex buffer (al_create_vertex_buffer) and drawn from it every frame.
+    const std::vector<ALLEGRO_VERTEX>& vertices() const { return _vertices; }
+    ALLEGRO_PRIM_TYPE kind() const { return _kind; }
 
 private:
-    void hold(int kind);
+    void hold(ALLEGRO_PRIM_TYPE kind);
     // The triangles of a fan or a strip of the addon, as a list.
     void addFan(const ALLEGRO_VERTEX* vertices, int count);
     void addStrip(const ALLEGRO_VERTEX* vertices, int count);
@@ -36,7 +40,7 @@ private:
     static int ellipsePoints(float rx, float ry);
 
     std::vector<ALLEGRO_VERTEX> _vertices;
-    int _kind = ALLEGRO_PRIM_TRIANGLE_LIST;
+    ALLEGRO_PRIM_TYPE _kind = ALLEGRO_PRIM_TRIANGLE_LIST;
     // The outline of the latest ellipse, kept so that adding one allocates nothing.
     std::vector<ALLEGRO_VERTEX> _arc;
 };

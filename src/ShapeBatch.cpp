@@ -32,7 +32,7 @@ int ShapeBatch::ellipsePoints(float rx, float ry) {
     return static_cast<int>(ALLEGRO_PRIM_QUALITY * std::sqrt(addonScale() * (rx + ry) / 2.0f));
 }
 
-void ShapeBatch::hold(int kind) {
+void ShapeBatch::hold(ALLEGRO_PRIM_TYPE kind) {
     if (kind != _kind && !_vertices.empty())
         draw();
     _kind = kind;
@@ -108,8 +108,7 @@ void ShapeBatch::draw() {
         al_hold_bitmap_drawing(false);
         al_hold_bitmap_drawing(true);
     }
-    al_draw_prim(_vertices.data(), nullptr, nullptr, 0, static_cast<int>(_vertices.size()),
-                 static_cast<ALLEGRO_PRIM_TYPE>(_kind));
+    al_draw_prim(_vertices.data(), nullptr, nullptr, 0, static_cast<int>(_vertices.size()), _kind);
     _vertices.clear();
 }
 

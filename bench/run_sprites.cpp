@@ -1,0 +1,253 @@
+// Measures the ways bench_sprites draws its sprites and shapes (sprites.cpp) side by side, on a
+// virtual X server of its own. First it checks that each way draws plain's picture: the buffer
+// after the same frame, every pixel compared (a way that differs ends the run, as its figures
+// would compare different work). Then, round after round, it runs every way once, each in a fresh
+// sandbox with the frame probe (frame_probe.c) preloaded, and measures it over the same number of
+// frames after a warm-up: the CPU time per frame of the whole process (all threads, the
+// renderer's workers included) and of the main thread alone (what a machine whose GPU draws still
+// spends on its CPU), and the frames it presented per second. Prints every run, then the medians
+// and each way's ratio to plain.
+//
+//   run_sprites [--runs N] [--frames N] [--warm-up N]
+#include "driver_support.h"
+
+#include "Program.h"
+#include "Wait.h"
+#include "XClient.h"
+#include "XServer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Last: Xlib's macros clash with other headers.
+#include <X11/keysym.h>
+
+using namespace std::chrono_literals;
+using namespace zarvo::test;
+using namespace bench;
+
+namespace {
+
+struct Options {
+    int runs = 3;
+    int frames = 300; // 5 s at 60 Hz
+    int warmUp = 60;  // the renderer has compiled what the frame needs
+};
+
+// plain first: every ratio is to it. empty, the frame with nothing on it, draws another picture.
+const char* const REFERENCE = "plain";
+const char* const EMPTY = "empty";
+const std::vector<std::string> WAYS = {REFERENCE, "held", "buffer", EMPTY};
+const char* const LEGEND =
+    "plain   one al_draw_filled_circle per circle, one al_draw_bitmap_region per sprite\n"
+    "held    the circles one ShapeBatch gathered each frame; the sprites held\n"
+    "buffer  the circles one static vertex buffer, made once from a ShapeBatch; the sprites held\n"
+    "empty   nothing drawn: the buffer cleared and presented\n";
+// Written by the program in its sandbox, 4 bytes a pixel, after the frame it chooses.
+const char* const PICTURE_FILE = "picture.rgba";
+const int BYTES_PER_PIXEL = 4;
+// Time enough for the program to reach its picture's frame on a loaded machine.
+const std::chrono::milliseconds PICTURE_TIME = 60s;
+
+std::chrono::milliseconds timeFor(uint64_t frames) {
+    return std::chrono::milliseconds(frames * 1000 / 60 * 3) + 20s;
+}
+
+// bench_sprites started in a sandbox of its own with the probe preloaded.
+class Launch {
+public:
+    Launch(const XServer& server, const std::vector<std::string>& arguments)
+        : _program(_sandbox,
+                   combined(server.environment(), {{"LD_PRELOAD", BENCH_FRAME_PROBE},
+                                                   {FRAME_PROBE_VARIABLE, _probe.path()}}),
+                   BENCH_SPRITES, arguments) {}
+
+    Program& program() { return _program; }
+    const Sandbox& sandbox() const { return _sandbox; }
+    uint64_t framesPresented() const { return _probe.read().frames; }
+
+    // The probe once `frames` frames have been presented.
+    FrameProbe waitForFrames(uint64_t frames) {
+        FrameProbe now = _probe.read();
+        waitUntil(
+            [&] {
+                now = _probe.read();
+                return now.frames >= frames || !_program.running();
+            },
+            timeFor(frames), 2ms);
+        if (now.frames < frames)
+            fail("no frame " + std::to_string(frames) + " (" + std::to_string(now.frames) +
+                 " presented)");
+        return now;
+    }
+
+    // Throws unless the program ended with status 0.
+    void expectSuccess(int status) {
+        if (status != 0)
+            fail("ended with status " + std::to_string(status));
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) {
+        const std::string failure = std::string(BENCH_SPRITES) + ": " + what + "\n" +
+                                    _program.output() + _program.errorOutput();
+        if (_probe.read().frames == 0 && !_program.running())
+            throw StartFailure(failure);
+        throw std::runtime_error(failure);
+    }
+
+    bench::ProbeFile _probe;
+    Sandbox _sandbox;
+    Program _program;
+};
+
+struct Picture {
+    std::string pixels;
+    uint64_t frames; // presented when it was taken
+};
+
+Picture pictureOf(const XServer& server, const std::string& way) {
+    return startedAgainIfNeeded("run_sprites", way, [&] {
+        Launch launch(server, {way, "--picture", PICTURE_FILE});
+        launch.expectSuccess(launch.program().wait(PICTURE_TIME));
+        return Picture{readFile(launch.sandbox().directory() / PICTURE_FILE),
+                       launch.framesPresented()};
+    });
+}
+
+std::size_t differingPixels(const Picture& picture, const Picture& reference) {
+    if (picture.pixels.size() != reference.pixels.size() || picture.frames != reference.frames)
+        throw std::runtime_error("pictures of different sizes or frames");
+    std::size_t differing = 0;
+    for (std::size_t at = 0; at < picture.pixels.size(); at += BYTES_PER_PIXEL)
+        differing +=
+            picture.pixels.compare(at, BYTES_PER_PIXEL, reference.pixels, at, BYTES_PER_PIXEL) != 0;
+    return differing;
+}
+
+// False when a way's picture is not plain's. Prints how many pixels differ for every way, empty's
+// too: what the comparison sees of the scene.
+bool checkPictures(const XServer& server) {
+    const Picture reference = pictureOf(server, REFERENCE);
+    bool same = true;
+    for (const std::string& way : WAYS) {
+        if (way == REFERENCE)
+            continue;
+        const std::size_t differing = differingPixels(pictureOf(server, way), reference);
+        std::printf("picture after %llu frames, %-6s against %s: %zu of %zu pixels differ\n",
+                    static_cast<unsigned long long>(reference.frames), way.c_str(), REFERENCE,
+                    differing, reference.pixels.size() / BYTES_PER_PIXEL);
+        same = same && (differing == 0 || way == EMPTY);
+    }
+    return same;
+}
+
+struct Run {
+    double cpuPerFrameMs;
+    double mainCpuPerFrameMs;
+    double framesPerSecond;
+};
+
+Run measure(const XServer& server, XClient& client, const std::string& way,
+            const Options& options) {
+    return startedAgainIfNeeded("run_sprites", way, [&] {
+        Launch launch(server, {way});
+        const FrameProbe from = launch.waitForFrames(options.warmUp);
+        const FrameProbe to = launch.waitForFrames(from.frames + options.frames);
+        client.focus(client.waitForWindow(launch.program().pid()));
+        // The program reads the key's event, which a tap gives however busy it is.
+        client.tap(XK_Escape);
+        launch.expectSuccess(launch.program().wait(20s));
+        const double frames = to.frames - from.frames;
+        return Run{milliseconds(to.cpuNs - from.cpuNs) / frames,
+                   milliseconds(to.mainCpuNs - from.mainCpuNs) / frames,
+                   frames / ((to.lastFrameNs - from.lastFrameNs) / 1e9)};
+    });
+}
+
+template <typename Field> double median(const std::vector<Run>& runs, Field field) {
+    std::vector<double> values;
+    for (const Run& run : runs)
+        values.push_back(run.*field);
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void printSummary(const std::vector<std::vector<Run>>& runs, const Options& options) {
+    std::printf("\nMedians of %d runs\n%-8s %10s %8s %10s %8s %9s\n%-8s %10s %8s %10s %8s %9s\n",
+                options.runs, "", "cpu/frame", "/ plain", "main/frame", "/ plain", "frames/s", "",
+                "ms", "", "ms", "", "");
+    const double plainCpu = median(runs.front(), &Run::cpuPerFrameMs);
+    const double plainMain = median(runs.front(), &Run::mainCpuPerFrameMs);
+    for (std::size_t way = 0; way < WAYS.size(); ++way) {
+        const double cpu = median(runs[way], &Run::cpuPerFrameMs);
+        const double main = median(runs[way], &Run::mainCpuPerFrameMs);
+        std::printf("%-8s %10.3f %8.2f %10.3f %8.2f %9.1f\n", WAYS[way].c_str(), cpu,
+                    cpu / plainCpu, main, main / plainMain,
+                    median(runs[way], &Run::framesPerSecond));
+    }
+}
+
+Options parse(int argc, char** argv) {
+    const char* const usage = "usage: run_sprites [--runs N] [--frames N] [--warm-up N]";
+    Options options;
+    const struct {
+        const char* flag;
+        int Options::*field;
+    } counts[] = {{"--runs", &Options::runs},
+                  {"--frames", &Options::frames},
+                  {"--warm-up", &Options::warmUp}};
+    for (int i = 1; i < argc; i += 2) {
+        const auto count = std::find_if(std::begin(counts), std::end(counts), [&](const auto& c) {
+            return std::string(argv[i]) == c.flag;
+        });
+        if (i + 1 == argc || count == std::end(counts) || std::atoi(argv[i + 1]) <= 0)
+            throw std::invalid_argument(usage);
+        options.*(count->field) = std::atoi(argv[i + 1]);
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const Options options = parse(argc, argv);
+        const auto server = XServer::startXvfb();
+        XClient client(server->display());
+        std::printf("Sprites and shapes: %d runs of each way, alternately; %d frames measured "
+                    "after %d warm-up frames\n",
+                    options.runs, options.frames, options.warmUp);
+        std::printf("%s; machine: %s; Xvfb 1920x1080x24; load average %s\n", bench::today().c_str(),
+                    bench::processors().c_str(), bench::loadAverage().c_str());
+        std::printf("%s\n", LEGEND);
+        if (!checkPictures(*server)) {
+            std::fprintf(stderr, "run_sprites: the ways do not draw the same picture\n");
+            return 1;
+        }
+
+        std::printf("\n%-8s %3s %10s %10s %9s\n%-8s %3s %10s %10s %9s\n", "", "run", "cpu/frame",
+                    "main/frame", "frames/s", "", "", "ms", "ms", "");
+        std::vector<std::vector<Run>> runs(WAYS.size());
+        for (int round = 1; round <= options.runs; ++round)
+            for (std::size_t way = 0; way < WAYS.size(); ++way) {
+                const Run run = measure(*server, client, WAYS[way], options);
+                runs[way].push_back(run);
+                std::printf("%-8s %3d %10.3f %10.3f %9.1f\n", WAYS[way].c_str(), round,
+                            run.cpuPerFrameMs, run.mainCpuPerFrameMs, run.framesPerSecond);
+                std::fflush(stdout);
+            }
+        printSummary(runs, options);
+        std::printf("load average at the end: %s\n", bench::loadAverage().c_str());
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "run_sprites: %s\n", error.what());
+        return 1;
+    }
+}
