@@ -193,9 +193,10 @@ private:
     // Notes where each box's names lie, and tells whether every curve and name stays inside its
     // box.
     bool inside(const std::vector<Graph>& graphs, const ALLEGRO_FONT* font);
-    // Whether the columns of all the boxes' names lie inside every box's sides, so that the names
-    // of all the boxes can be drawn again together.
-    bool namesShareColumns() const;
+    // Places each box's strip: the columns from the background's side to the right of its names.
+    // Where the columns of every box's strip lie inside every box's sides, all the boxes get the
+    // same columns, so that their strips are drawn together; tells whether they do.
+    bool placeStrips();
     void drawPictures() const;
     void drawStrip(std::vector<Box>::const_iterator first, std::vector<Box>::const_iterator last,
                    std::vector<Graph>& graphs, const ALLEGRO_FONT* font);

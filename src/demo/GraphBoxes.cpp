@@ -87,19 +87,7 @@ void GraphBoxes::render(std::vector<Graph>& graphs, const std::shared_ptr<Window
     }
     // The pictures do not overlap and the curves stay inside their boxes: drawn box after box or
     // kind after kind, the pixels are the same, and fewer draws cost less.
-    const bool together = namesShareColumns();
-    int left = INT_MAX, right = INT_MIN;
-    for (Box& box : _boxes) {
-        box.stripLeft = box.x + 1;
-        box.stripRight = static_cast<int>(std::ceil(box.names.right));
-        left = std::min(left, box.stripLeft);
-        right = std::max(right, box.stripRight);
-    }
-    if (together)
-        for (Box& box : _boxes) {
-            box.stripLeft = left;
-            box.stripRight = right;
-        }
+    const bool together = placeStrips();
     drawPictures();
     const ALLEGRO_FONT* font = window->font();
     if (together) {
@@ -110,15 +98,21 @@ void GraphBoxes::render(std::vector<Graph>& graphs, const std::shared_ptr<Window
         drawStrip(box, box + 1, graphs, font);
 }
 
-bool GraphBoxes::namesShareColumns() const {
-    float left = INFINITY, right = -INFINITY;
-    for (const Box& box : _boxes) {
-        left = std::min(left, box.x + 1.0f);
-        right = std::max(right, std::ceil(box.names.right));
+bool GraphBoxes::placeStrips() {
+    int left = INT_MAX, right = INT_MIN;
+    for (Box& box : _boxes) {
+        box.stripLeft = box.x + 1;
+        box.stripRight = static_cast<int>(std::ceil(box.names.right));
+        left = std::min(left, box.stripLeft);
+        right = std::max(right, box.stripRight);
     }
     for (const Box& box : _boxes)
-        if (left != box.x + 1 || right > box.x + box.width)
+        if (box.stripLeft != left || right > box.x + box.width)
             return false;
+    for (Box& box : _boxes) {
+        box.stripLeft = left;
+        box.stripRight = right;
+    }
     return true;
 }
 
