@@ -7,8 +7,10 @@
 
 #include "Files.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -58,6 +60,28 @@ auto startedAgainIfNeeded(const char* driver, const std::string& what, Start sta
                          failure.what());
         }
     }
+}
+
+// A driver's option that takes a positive count: its flag and the field of the driver's options.
+template <typename Options> struct CountOption {
+    const char* flag;
+    int Options::*field;
+};
+
+// Sets the count that `flag` names among `counts` to `value`; false where it names none of them
+// or `value` is not a positive number.
+template <typename Options, std::size_t N>
+bool setCount(Options& options, const CountOption<Options> (&counts)[N], const std::string& flag,
+              const std::string& value) {
+    for (const CountOption<Options>& count : counts)
+        if (flag == count.flag) {
+            const int number = std::atoi(value.c_str());
+            if (number <= 0)
+                return false;
+            options.*count.field = number;
+            return true;
+        }
+    return false;
 }
 
 inline double milliseconds(int64_t nanoseconds) {

@@ -953,24 +953,19 @@ Options parse(int argc, char** argv) {
                               "[--prompt-frames N] [--latency-presses N] [--demo PROGRAM]... "
                               "[--floor PROGRAM] [--scenarios rest,play,latency] [--peers yes|no]";
     Options options;
-    const struct {
-        const char* flag;
-        int Options::*field;
-    } counts[] = {{"--runs", &Options::runs},
-                  {"--frames", &Options::frames},
-                  {"--warm-up", &Options::warmUp},
-                  {"--prompt-frames", &Options::promptFrames},
-                  {"--latency-presses", &Options::latencyPresses}};
+    const CountOption<Options> counts[] = {{"--runs", &Options::runs},
+                                           {"--frames", &Options::frames},
+                                           {"--warm-up", &Options::warmUp},
+                                           {"--prompt-frames", &Options::promptFrames},
+                                           {"--latency-presses", &Options::latencyPresses}};
     for (int i = 1; i < argc; i += 2) {
         if (i + 1 == argc)
             throw std::invalid_argument(usage);
         const std::string flag = argv[i];
         const std::string value = argv[i + 1];
-        const auto count = std::find_if(std::begin(counts), std::end(counts),
-                                        [&](const auto& c) { return flag == c.flag; });
-        if (count != std::end(counts) && std::atoi(value.c_str()) > 0)
-            options.*(count->field) = std::atoi(value.c_str());
-        else if (flag == "--demo")
+        if (setCount(options, counts, flag, value))
+            continue;
+        if (flag == "--demo")
             options.demos.push_back(std::filesystem::absolute(value));
         else if (flag == "--floor")
             options.floor = std::filesystem::absolute(value);

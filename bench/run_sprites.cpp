@@ -197,20 +197,12 @@ void printSummary(const std::vector<std::vector<Run>>& runs, const Options& opti
 Options parse(int argc, char** argv) {
     const char* const usage = "usage: run_sprites [--runs N] [--frames N] [--warm-up N]";
     Options options;
-    const struct {
-        const char* flag;
-        int Options::*field;
-    } counts[] = {{"--runs", &Options::runs},
-                  {"--frames", &Options::frames},
-                  {"--warm-up", &Options::warmUp}};
-    for (int i = 1; i < argc; i += 2) {
-        const auto count = std::find_if(std::begin(counts), std::end(counts), [&](const auto& c) {
-            return std::string(argv[i]) == c.flag;
-        });
-        if (i + 1 == argc || count == std::end(counts) || std::atoi(argv[i + 1]) <= 0)
+    const CountOption<Options> counts[] = {{"--runs", &Options::runs},
+                                           {"--frames", &Options::frames},
+                                           {"--warm-up", &Options::warmUp}};
+    for (int i = 1; i < argc; i += 2)
+        if (i + 1 == argc || !setCount(options, counts, argv[i], argv[i + 1]))
             throw std::invalid_argument(usage);
-        options.*(count->field) = std::atoi(argv[i + 1]);
-    }
     return options;
 }
 
