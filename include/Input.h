@@ -28,6 +28,9 @@ public:
     bool keyDown(int key) const;
     bool keyPressed(int key) const;
     bool keyReleased(int key) const;
+    // Any key at all: for "press a key", an idle time, a replay that any key stops.
+    bool anyKeyDown() const;
+    bool anyKeyPressed() const;
     // Mouse buttons: 1 left, 2 right, 3 middle.
     bool mouseDown(int button) const;
     bool mousePressed(int button) const;

@@ -37,6 +37,16 @@ bool Input::keyReleased(int key) const {
     return !_muted && key > 0 && key < ALLEGRO_KEY_MAX && _keys[key].released;
 }
 
+bool Input::anyKeyDown() const {
+    return !_muted && std::any_of(std::begin(_keys) + 1, std::end(_keys),
+                                  [](const Switch& key) { return key.down; });
+}
+
+bool Input::anyKeyPressed() const {
+    return !_muted && std::any_of(std::begin(_keys) + 1, std::end(_keys),
+                                  [](const Switch& key) { return key.pressed; });
+}
+
 bool Input::mouseDown(int button) const {
     return !_muted && button > 0 && button <= MOUSE_BUTTONS && _mouse[button].down;
 }

@@ -62,11 +62,10 @@ bool ZarvoGame::sessionBeforeStep() {
         return _session->beforeStep(rebindingNow);
     }
     // Any key stops a replay; nothing else of the live input reaches the game.
-    for (int key = 1; key < ALLEGRO_KEY_MAX; ++key)
-        if (liveInput().keyPressed(key)) {
-            endReplay(true);
-            return false;
-        }
+    if (liveInput().anyKeyPressed()) {
+        endReplay(true);
+        return false;
+    }
     if (!_session->beforeStep(*_replayedRebinding)) {
         endReplay(false);
         return false;

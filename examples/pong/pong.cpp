@@ -193,9 +193,7 @@ private:
     // button down.
     bool idleTooLong() {
         const Input& in = input();
-        bool active = false;
-        for (int key = 1; key < ALLEGRO_KEY_MAX && !active; ++key)
-            active = in.keyDown(key);
+        bool active = in.anyKeyDown();
         for (int player = 0; player < 2 && !active; ++player)
             for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS && !active; ++id)
                 active = in.down(*pad(player), id);
