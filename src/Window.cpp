@@ -4,6 +4,7 @@
 #include "EngineLog.h"
 #include "Platform.h"
 #include "Scale.h"
+#include "ShapeBatch.h"
 
 #include <allegro5/allegro_acodec.h>
 #include <allegro5/allegro_audio.h>
@@ -49,7 +50,7 @@ const char* const FONT_NAME = "Vedra.ttf";
 // renderer's memory where it offers vertex buffers: a frame then hands over one call and no
 // vertices.
 struct Window::GridLines {
-    std::vector<ALLEGRO_VERTEX> vertices;
+    ShapeBatch lines;
     ALLEGRO_VERTEX_BUFFER* buffer = nullptr;
     // The spacing, the colour and the buffer's size they were made for (not a number, which
     // equals nothing, before they are made).
@@ -305,11 +306,12 @@ void Window::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
     if (wanted != grid.madeFor)
         makeGrid(sizeX, sizeY, color);
     grid.madeFor = wanted;
-    const int count = static_cast<int>(grid.vertices.size());
+    const std::vector<ALLEGRO_VERTEX>& lines = grid.lines.vertices();
+    const int count = static_cast<int>(lines.size());
     if (grid.buffer)
         al_draw_vertex_buffer(grid.buffer, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
     else
-        al_draw_prim(grid.vertices.data(), nullptr, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
+        al_draw_prim(lines.data(), nullptr, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
 }
 
 void Window::makeGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
@@ -317,20 +319,16 @@ void Window::makeGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
     // al_draw_line each, for a fraction of the cost.
     GridLines& grid = *_gridLines;
     grid.release();
-    std::vector<ALLEGRO_VERTEX>& lines = grid.vertices;
-    lines.clear();
-    const auto line = [&](float x1, float y1, float x2, float y2) {
-        lines.push_back({x1, y1, 0, 0, 0, color});
-        lines.push_back({x2, y2, 0, 0, 0, color});
-    };
+    grid.lines = ShapeBatch();
     for (int i = 0; i < _screenW / sizeX; ++i) {
         const float x = i * sizeX + 0.5f;
-        line(x, 0.5f, x, _screenH + 0.5f);
+        grid.lines.line(x, 0.5f, x, _screenH + 0.5f, color, 0);
     }
     for (int i = 0; i <= _screenH / sizeY; ++i) {
         const float y = i * sizeY + 0.5f;
-        line(0.5f, y, _screenW + 0.5f, y);
+        grid.lines.line(0.5f, y, _screenW + 0.5f, y, color, 0);
     }
+    const std::vector<ALLEGRO_VERTEX>& lines = grid.lines.vertices();
     grid.buffer = al_create_vertex_buffer(nullptr, lines.data(), static_cast<int>(lines.size()),
                                           ALLEGRO_PRIM_BUFFER_STATIC);
 }

@@ -47,6 +47,8 @@ public:
     // The translucent ellipse and its outline.
     void addBody(ShapeBatch& shapes) const;
     void addLamps(ShapeBatch& shapes) const;
+    // "id : name", centred over the marker.
+    std::string label() const;
     void renderName(const ALLEGRO_FONT* font) const;
     // Where its pixels lie, a pixel more around each part: the name's, and the whole marker's.
     Area nameArea(const ALLEGRO_FONT* font) const;
@@ -71,6 +73,9 @@ public:
 // in one call with the text drawn after them).
 void drawMarkers(const std::vector<EntityPlayer>& markers, ShapeBatch& shapes,
                  const ALLEGRO_FONT* font);
+
+// Draws `lines`, a line list, in one call.
+void drawLineList(const std::vector<ALLEGRO_VERTEX>& lines);
 
 // A scrolling line chart of the latest samples of one quantity: the newest sample enters at
 // the left and the curve moves right by `_zoomX` pixels per sample.
@@ -199,8 +204,7 @@ private:
     bool placeStrips();
     void drawPictures() const;
     void drawStrip(std::vector<Box>::const_iterator first, std::vector<Box>::const_iterator last,
-                   std::vector<Graph>& graphs, const ALLEGRO_FONT* font);
-    static void drawLines(const std::vector<ALLEGRO_VERTEX>& lines);
+                   const std::vector<Graph>& graphs, const ALLEGRO_FONT* font);
     void clear();
 
     Made _made;

@@ -86,13 +86,17 @@ void EntityPlayer::addLamps(ShapeBatch& shapes) const {
     shapes.filledCircle(_x + MARKER_RX, _y, LAMP_RADIUS, lamp(_right));
 }
 
+std::string EntityPlayer::label() const {
+    return std::to_string(_id) + " : " + _name;
+}
+
 void EntityPlayer::renderName(const ALLEGRO_FONT* font) const {
-    al_draw_textf(font, al_map_rgb(200, 150, 80), _x, _y - 8, -1, "%i : %s", _id, _name.c_str());
+    al_draw_text(font, al_map_rgb(200, 150, 80), _x, _y - 8, -1, label().c_str());
 }
 
 Area EntityPlayer::nameArea(const ALLEGRO_FONT* font) const {
     // Centred on _x (half its width taken in whole pixels), then put on whole pixels.
-    const std::string text = std::to_string(_id) + " : " + _name;
+    const std::string text = label();
     int x, y, w, h;
     al_get_text_dimensions(font, text.c_str(), &x, &y, &w, &h);
     const float left = _x - al_get_text_width(font, text.c_str()) / 2 + x;
@@ -161,6 +165,12 @@ void drawMarkers(const std::vector<EntityPlayer>& markers, ShapeBatch& shapes,
             marker.renderName(font);
 }
 
+void drawLineList(const std::vector<ALLEGRO_VERTEX>& lines) {
+    if (!lines.empty())
+        al_draw_prim(lines.data(), nullptr, nullptr, 0, static_cast<int>(lines.size()),
+                     ALLEGRO_PRIM_LINE_LIST);
+}
+
 Graph::Graph(const char* name, float x, float y, float width, float height, float zoomX,
              ALLEGRO_COLOR color)
     : _name(name), _x(x), _y(y), _width(width), _height(height), _zoomX(zoomX), _color(color) {}
@@ -198,9 +208,7 @@ void Graph::renderBackground() {
 void Graph::renderCurve(std::shared_ptr<Window> window, ALLEGRO_COLOR colour, float right) {
     _curve.clear();
     addCurve(_curve, colour, right);
-    if (!_curve.empty())
-        al_draw_prim(_curve.data(), nullptr, nullptr, 0, static_cast<int>(_curve.size()),
-                     ALLEGRO_PRIM_LINE_LIST);
+    drawLineList(_curve);
     renderName(window->font(), colour);
 }
 

@@ -146,7 +146,7 @@ void GraphBoxes::drawPictures() const {
 // starts from the first background; the rest of the strip keeps the pictures. Then the curves
 // right of the strip, in the colours the later backgrounds give them.
 void GraphBoxes::drawStrip(std::vector<Box>::const_iterator first,
-                           std::vector<Box>::const_iterator last, std::vector<Graph>& graphs,
+                           std::vector<Box>::const_iterator last, const std::vector<Graph>& graphs,
                            const ALLEGRO_FONT* font) {
     std::size_t layers = 0;
     for (auto box = first; box != last; ++box)
@@ -169,7 +169,7 @@ void GraphBoxes::drawStrip(std::vector<Box>::const_iterator first,
                     graph.addCurve(_curves, graph._color, static_cast<float>(right));
                 }
             _shapes.draw();
-            drawLines(_curves);
+            drawLineList(_curves);
             al_hold_bitmap_drawing(true);
             for (auto box = first; box != last; ++box)
                 if (layer < box->graphs.size()) {
@@ -186,15 +186,9 @@ void GraphBoxes::drawStrip(std::vector<Box>::const_iterator first,
         for (auto box = first; box != last; ++box)
             for (std::size_t i = 0; i < box->graphs.size(); ++i)
                 graphs[box->graphs[i]].addCurve(_curves, box->colours[i]);
-        drawLines(_curves);
+        drawLineList(_curves);
     }
     al_set_clipping_rectangle(clipX, clipY, clipW, clipH);
-}
-
-void GraphBoxes::drawLines(const std::vector<ALLEGRO_VERTEX>& lines) {
-    if (!lines.empty())
-        al_draw_prim(lines.data(), nullptr, nullptr, 0, static_cast<int>(lines.size()),
-                     ALLEGRO_PRIM_LINE_LIST);
 }
 
 bool GraphBoxes::group(const std::vector<Graph>& graphs, ALLEGRO_BITMAP* target) {
