@@ -20,7 +20,7 @@
 // Escape, and prints nothing.
 //
 //   bench_sprites plain|held|buffer|empty [--picture FILE]
-#include "ShapeBatch.h"
+#include <zarvo/ShapeBatch.h>
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_primitives.h>

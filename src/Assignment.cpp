@@ -1,6 +1,6 @@
 // The interactive assignment of the demo: the input the user gives is polled, and the loop stands
 // still until it is released; and the listing of a pad's sticks and buttons.
-#include "Player.h"
+#include <zarvo/Player.h>
 
 #include "EngineLog.h"
 #include "Pads.h"

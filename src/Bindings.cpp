@@ -1,9 +1,9 @@
 // Bindings: a controller's mappings to and from JSON, by names a person can read and edit, and
 // the players' bindings in a file.
-#include "Controller.h"
-#include "Data.h"
-#include "Misc.h"
-#include "Player.h"
+#include <zarvo/Controller.h>
+#include <zarvo/Data.h>
+#include <zarvo/Misc.h>
+#include <zarvo/Player.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
 // The controller: a player's pad buttons, their mappings, and their polling.
-#include "Controller.h"
+#include <zarvo/Controller.h>
 
 #include "EngineLog.h"
 #include "Pads.h"

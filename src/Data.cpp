@@ -1,4 +1,4 @@
-#include "Data.h"
+#include <zarvo/Data.h>
 
 #include "EngineLog.h"
 #include "FileContent.h"

@@ -1,6 +1,6 @@
 // The Lua part of Data.
 
-#include "Data.h"
+#include <zarvo/Data.h>
 
 #include <lua.hpp>
 

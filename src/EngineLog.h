@@ -1,7 +1,7 @@
 #ifndef ZARVO_ENGINELOG_H
 #define ZARVO_ENGINELOG_H
 
-#include "Misc.h"
+#include <zarvo/Misc.h>
 
 namespace zarvo {
 

@@ -1,8 +1,8 @@
 // The input of one step of a game, gathered from the library's events between two steps.
-#include "Input.h"
+#include <zarvo/Input.h>
 
 #include "Pads.h"
-#include "Window.h"
+#include <zarvo/Window.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The names of the keys, as in Allegro's constants: the same on every platform and keyboard
 // layout, for bindings a person can read and edit.
-#include "Controller.h"
+#include <zarvo/Controller.h>
 
 #include <allegro5/keycodes.h>
 

@@ -1,4 +1,4 @@
-#include "Misc.h"
+#include <zarvo/Misc.h>
 
 #include "Platform.h"
 #include "Seeds.h"

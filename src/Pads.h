@@ -4,7 +4,7 @@
 // The connected pads, each with its seat: which of the connected pads of its name it is. Shared by
 // the controller, the assignment and the input of the engine-owned frame; not seen by games.
 
-#include "Controller.h"
+#include <zarvo/Controller.h>
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Player.h"
+#include <zarvo/Player.h>
 
 #include "EngineLog.h"
 

@@ -1,8 +1,8 @@
 // A rebind for games: pad buttons mapped to the inputs pressed next, taken from events.
-#include "Rebind.h"
+#include <zarvo/Rebind.h>
 
-#include "Input.h"
 #include "Pads.h"
+#include <zarvo/Input.h>
 
 #include <nlohmann/json.hpp>
 

@@ -4,8 +4,8 @@
 // A game's session recorded into a file, or played back from one (ZarvoGame::recordTo,
 // replayFrom, startReplay): what its steps read, step by step.
 
-#include "Input.h"
 #include "Recording.h"
+#include <zarvo/Input.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "ShapeBatch.h"
+#include <zarvo/ShapeBatch.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "Window.h"
+#include <zarvo/Window.h>
 
-#include "Data.h"
 #include "EngineLog.h"
 #include "Platform.h"
-#include "Scale.h"
-#include "ShapeBatch.h"
+#include <zarvo/Data.h>
+#include <zarvo/Scale.h>
+#include <zarvo/ShapeBatch.h>
 
 #include <allegro5/allegro_acodec.h>
 #include <allegro5/allegro_audio.h>

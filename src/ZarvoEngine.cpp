@@ -1,9 +1,9 @@
-#include "ZarvoEngine.h"
+#include <zarvo/ZarvoEngine.h>
 
-#include "Data.h"
 #include "EngineLog.h"
 #include "Pads.h"
 #include "Platform.h"
+#include <zarvo/Data.h>
 
 namespace zarvo {
 

@@ -1,4 +1,4 @@
-#include "ZarvoGame.h"
+#include <zarvo/ZarvoGame.h>
 
 #include "EngineLog.h"
 #include "Platform.h"

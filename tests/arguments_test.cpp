@@ -1,11 +1,11 @@
 // Ordinary mistakes in a game's calls give an error or a defined result, never a crash: a window
 // without pixels, a random count of 0, the listing of a pad that is not there, a controller
 // copied.
-#include "Controller.h"
-#include "Data.h"
-#include "Misc.h"
-#include "ZarvoEngine.h"
 #include "cout_capture.h"
+#include <zarvo/Controller.h>
+#include <zarvo/Data.h>
+#include <zarvo/Misc.h>
+#include <zarvo/ZarvoEngine.h>
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Bindings: a controller's mappings to and from JSON with every check, in this process; the demo
 // saving them after each assignment pass and restoring them at start-up, through the real
 // program with two virtual pads of different names.
-#include "Controller.h"
 #include "Demo.h"
-#include "Player.h"
 #include "Trace.h"
 #include "VirtualPad.h"
 #include "Wait.h"
 #include "XvfbSuite.h"
 #include "cout_capture.h"
+#include <zarvo/Controller.h>
+#include <zarvo/Player.h>
 
 #include <gtest/gtest.h>
 #include <linux/input.h>

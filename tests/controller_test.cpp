@@ -1,13 +1,13 @@
 // The pad-button controller. Its listing and name table are checked in this process; everything
 // that reads a device is checked in a probe program (tests/programs/controller_probe.cpp) that
 // sees real XTest key events and the virtual gamepad through Allegro's own drivers.
-#include "Controller.h"
 #include "Program.h"
 #include "VirtualPad.h"
 #include "Wait.h"
 #include "XClient.h"
 #include "XServer.h"
 #include "cout_capture.h"
+#include <zarvo/Controller.h>
 
 #include <fcntl.h>
 #include <functional>

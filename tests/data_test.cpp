@@ -1,13 +1,13 @@
 // The data class: loading and saving JSON files, the settings conversions, and the Lua table
 // listing. All in-process; the files live in a temporary directory.
-#include "Controller.h"
-#include "Data.h"
 #include "DemoSettings.h"
 #include "Files.h"
-#include "Misc.h"
 #include "Process.h"
 #include "Settings.h"
 #include "cout_capture.h"
+#include <zarvo/Controller.h>
+#include <zarvo/Data.h>
+#include <zarvo/Misc.h>
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -5,9 +5,9 @@
 // (OpenGL on Xvfb, as the program draws) and compare every pixel. The one-call-per-shape drawing
 // lives on here only, as the reference.
 #include "Game.h"
-#include "Misc.h"
 #include "XClient.h"
 #include "in_process_window.h"
+#include <zarvo/Misc.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Program.h"
-#include "Window.h"
 #include "XServer.h"
 #include "cout_capture.h"
+#include <zarvo/Window.h>
 
 #include <cstdlib>
 #include <filesystem>

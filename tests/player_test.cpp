@@ -1,7 +1,7 @@
 // Players and the player manager: trace lines, ownership and lookup. A player's controller asks
 // the library for its joysticks, which works before the library is started and finds none.
-#include "Player.h"
 #include "cout_capture.h"
+#include <zarvo/Player.h>
 
 #include <gtest/gtest.h>
 

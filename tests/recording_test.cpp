@@ -1,8 +1,8 @@
 // The recording's file on its own: what is written is read back as it was, every kind of change
 // and runs of steps without any, and the end mark is what makes a recording whole.
 #include "Files.h"
-#include "Input.h"
 #include "Recording.h"
+#include <zarvo/Input.h>
 
 #include <gtest/gtest.h>
 

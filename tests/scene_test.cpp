@@ -3,9 +3,9 @@
 // tests start the window in-process on an Xvfb server of their own.
 #include "Game.h"
 #include "Image.h"
-#include "Misc.h"
 #include "in_process_window.h"
 #include "pixel_bounds.h"
+#include <zarvo/Misc.h>
 
 #include <gtest/gtest.h>
 

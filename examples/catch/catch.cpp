@@ -1,10 +1,10 @@
 // Catch on ZarvoEngine: blocks fall from the top, and a paddle at the bottom catches them. The
 // arrow keys (or the d-pad of the first gamepad) move the paddle; Escape quits. The walkthrough
 // "Your first game" in docs/engine.md builds it step by step.
-#include "Controller.h"
-#include "Data.h"
-#include "Misc.h"
-#include "ZarvoGame.h"
+#include <zarvo/Controller.h>
+#include <zarvo/Data.h>
+#include <zarvo/Misc.h>
+#include <zarvo/ZarvoGame.h>
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>

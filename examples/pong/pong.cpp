@@ -8,10 +8,10 @@
 // stops it). After "attractSeconds" without input pong plays a recording of its own,
 // data/attract.zrec, until a key is pressed. At its end pong prints one line with its final
 // state: "pong: score L R, ball at X Y moving DX DY".
-#include "Data.h"
-#include "Misc.h"
-#include "Player.h"
-#include "ZarvoGame.h"
+#include <zarvo/Data.h>
+#include <zarvo/Misc.h>
+#include <zarvo/Player.h>
+#include <zarvo/ZarvoGame.h>
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>

@@ -1,7 +1,7 @@
 #ifndef ZARVO_DEMOSETTINGS_H
 #define ZARVO_DEMOSETTINGS_H
 
-#include "Data.h"
+#include <zarvo/Data.h>
 
 // The demo's settings: those of readWindowSettings, and the grid spacing "gridW" and "gridH"
 // (positive), checked here as the demo reads them every frame.

@@ -1,11 +1,11 @@
 #ifndef ZARVO_GAME_H
 #define ZARVO_GAME_H
 
-#include "Data.h"
 #include "DemoSettings.h"
-#include "Player.h"
-#include "ShapeBatch.h"
-#include "ZarvoEngine.h"
+#include <zarvo/Data.h>
+#include <zarvo/Player.h>
+#include <zarvo/ShapeBatch.h>
+#include <zarvo/ZarvoEngine.h>
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>

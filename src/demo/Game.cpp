@@ -1,7 +1,7 @@
 #include "Game.h"
 
-#include "Misc.h"
 #include "Platform.h"
+#include <zarvo/Misc.h>
 
 #include <allegro5/allegro_primitives.h>
 

@@ -1,5 +1,5 @@
 #include "Game.h"
-#include "Misc.h"
+#include <zarvo/Misc.h>
 
 int main() {
     Game game;

@@ -1,7 +1,7 @@
 #ifndef ZARVO_PLATFORM_H
 #define ZARVO_PLATFORM_H
 
-#include "Controller.h"
+#include <zarvo/Controller.h>
 
 #include <allegro5/allegro.h>
 

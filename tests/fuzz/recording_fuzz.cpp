@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the recording reader as a replay reads a file: checked whole, then, if
 // it is taken for a recording, played through step by step, which must give as many steps as it
 // said it holds.
-#include "Input.h"
 #include "Recording.h"
+#include <zarvo/Input.h>
 
 #include <cstdint>
 #include <cstdlib>

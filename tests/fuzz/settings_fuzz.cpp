@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes through the settings path the game starts with: the file is read as
 // the game reads it, parsed, and every setting fetched, converted and checked.
-#include "Data.h"
 #include "DemoSettings.h"
+#include <zarvo/Data.h>
 
 #include <cstdint>
 #include <cstdio>

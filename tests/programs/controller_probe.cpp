@@ -12,7 +12,7 @@
 //   button B                                     joystick 0's button B as Allegro reads it
 //   axis S A                                     joystick 0's stick S axis A as Allegro reads it
 // After each command's answer it prints "ok N", N counting the commands from 1.
-#include "Controller.h"
+#include <zarvo/Controller.h>
 
 #include <fstream>
 #include <iomanip>

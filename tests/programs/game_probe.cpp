@@ -16,10 +16,10 @@
 // Escape quits, the close button quits unless --keep-open; --vsync asks for the display's vertical
 // sync. A frame that runs more than one step
 // prints "frame ran N steps". At the end: "steps S dropped D during rebind R".
-#include "Controller.h"
-#include "Data.h"
-#include "Misc.h"
-#include "ZarvoGame.h"
+#include <zarvo/Controller.h>
+#include <zarvo/Data.h>
+#include <zarvo/Misc.h>
+#include <zarvo/ZarvoGame.h>
 
 #include <cstdio>
 #include <cstring>

@@ -7,8 +7,8 @@
 // the window's opening frame to its closing one, both included, the window's length by the
 // engine's clock, how long after the opening the frame before the closing one came, and the frame
 // timer's period in seconds.
-#include "Misc.h"
-#include "ZarvoEngine.h"
+#include <zarvo/Misc.h>
+#include <zarvo/ZarvoEngine.h>
 
 #include <iomanip>
 #include <sstream>

@@ -1,6 +1,6 @@
 // Prints the layout of joystick 0 with the engine's pad diagnostics, for the assignment test to
 // run with the virtual pad.
-#include "Controller.h"
+#include <zarvo/Controller.h>
 
 #include <allegro5/allegro.h>
 

@@ -2,16 +2,16 @@
 // names some of its own still compiles beside every public header of the engine.
 #include <X11/Xlib.h>
 
-#include "Controller.h"
-#include "Data.h"
-#include "Input.h"
-#include "Misc.h"
-#include "Player.h"
-#include "Rebind.h"
-#include "Scale.h"
-#include "Window.h"
-#include "ZarvoEngine.h"
-#include "ZarvoGame.h"
+#include <zarvo/Controller.h>
+#include <zarvo/Data.h>
+#include <zarvo/Input.h>
+#include <zarvo/Misc.h>
+#include <zarvo/Player.h>
+#include <zarvo/Rebind.h>
+#include <zarvo/Scale.h>
+#include <zarvo/Window.h>
+#include <zarvo/ZarvoEngine.h>
+#include <zarvo/ZarvoGame.h>
 
 class Player {};
 struct Button {};

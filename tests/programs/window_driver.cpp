@@ -16,8 +16,8 @@
 //                       pixel (window_pattern.h), or drawGrid(SX, SY, white) on black
 // After each command it prints "state ..." (see printState) and then "done N", N counting the
 // commands from 1; the start-up ends the same way with "done 0". It runs until it is killed.
-#include "Window.h"
 #include "window_pattern.h"
+#include <zarvo/Window.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #ifndef ZARVO_TEST_TRACE_H
 #define ZARVO_TEST_TRACE_H
 
-#include "Controller.h"
+#include <zarvo/Controller.h>
 
 #include <map>
 #include <string>

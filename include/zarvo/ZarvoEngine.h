@@ -1,10 +1,10 @@
 #ifndef ZARVO_ZARVOENGINE_H
 #define ZARVO_ZARVOENGINE_H
 
-#include "Controller.h"
-#include "Input.h"
-#include "Rebind.h"
-#include "Window.h"
+#include <zarvo/Controller.h>
+#include <zarvo/Input.h>
+#include <zarvo/Rebind.h>
+#include <zarvo/Window.h>
 
 #include <allegro5/allegro.h>
 

@@ -1,7 +1,7 @@
 #ifndef ZARVO_ZARVOGAME_H
 #define ZARVO_ZARVOGAME_H
 
-#include "ZarvoEngine.h"
+#include <zarvo/ZarvoEngine.h>
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -1,7 +1,7 @@
 #ifndef ZARVO_REBIND_H
 #define ZARVO_REBIND_H
 
-#include "Controller.h"
+#include <zarvo/Controller.h>
 
 #include <allegro5/allegro.h>
 

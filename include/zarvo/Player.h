@@ -1,7 +1,7 @@
 #ifndef ZARVO_PLAYER_H
 #define ZARVO_PLAYER_H
 
-#include "Controller.h"
+#include <zarvo/Controller.h>
 
 #include <nlohmann/json_fwd.hpp>
 
