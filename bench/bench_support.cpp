@@ -1,6 +1,6 @@
 #include "bench_support.h"
 
-#include <zarvo/Scale.h>
+#include "Scale.h"
 
 #include <nlohmann/json.hpp>
 

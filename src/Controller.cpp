@@ -61,19 +61,6 @@ Controller::~Controller() {
         _arrayButton[i].reset();
 }
 
-void Controller::showController() {
-    log(0, "*** show Controller *** \n");
-    for (int i = FIRST_PAD_BUTTON; i < MAX_BUTTONS; ++i) {
-        const Button* button = _arrayButton[i].get();
-        if (!button || button->_id == 0)
-            continue;
-        std::cout << " id = " << button->_id << " :: "
-                  << " > " << getSNESButtonDico(button->_id) << " = " << button->_idKey << " "
-                  << button->_idJoy << " " << button->_idStick << " " << button->_idAxis << " "
-                  << button->_idDirection << " " << button->_idButton << "\n";
-    }
-}
-
 // Slot `id`, or null for a number that is no slot.
 static std::shared_ptr<Button>* slot(std::array<std::shared_ptr<Button>, MAX_BUTTONS>& slots,
                                      int id) {
@@ -150,80 +137,39 @@ void Controller::addKey(int id, int keyCode) {
     *held = std::move(mapping);
 }
 
-void Controller::setButton(int id, bool pressed) {
-    if (Button* button = mappingIn(_arrayButton, id))
-        button->_isPressed = pressed;
-}
-
-// A latched press, then a mapped key, both reported as 1 by either query.
-static bool latchedOrKey(Button& button, Controller& controller) {
-    if (button._isPressed) {
-        button._isPressed = false;
-        return true;
-    }
-    return controller.getKey(button._idKey);
-}
-
-static bool stickPressed(const Button& button, float reading) {
-    return (button._idDirection > 0 && reading > 0) || (button._idDirection < 0 && reading < 0);
-}
-
-int Controller::getButton(int id) {
-    Button* button = mapping(id);
-    if (!button)
-        return 0;
-    if (latchedOrKey(*button, *this))
-        return 1;
-    ALLEGRO_JOYSTICK* joystick = button->readsPad() ? padJoystick(*button) : nullptr;
-    if (!joystick)
-        return 0;
-    al_get_joystick_state(joystick, &_joyState);
-    if (buttonDown(joystick, _joyState, button->_idButton))
-        return 1;
-    return stickPressed(*button,
-                        padAxisReading(joystick, _joyState, button->_idStick, button->_idAxis))
-               ? 1
-               : 0;
-}
-
-int Controller::getButton(int id, ALLEGRO_KEYBOARD_STATE* /*keyState: the key is read afresh*/,
-                          ALLEGRO_JOYSTICK_STATE* joyState) {
-    Button* button = mapping(id);
-    if (!button)
-        return 0;
-    if (latchedOrKey(*button, *this))
-        return 1;
-    // The snapshot's pad is the caller's: only the library's arrays bound the numbers.
-    const int buttons = static_cast<int>(std::size(joyState->button));
-    if (button->_idButton >= 0 && button->_idButton < buttons &&
-        joyState->button[button->_idButton] != 0)
-        return 2;
-    const float reading = axisReading(*joyState, button->_idStick, button->_idAxis);
-    if (!stickPressed(*button, reading))
-        return 0;
-    return reading > 0 ? 3 : 4;
-}
-
-bool Controller::getKey(int keyCode) {
-    al_get_keyboard_state(&_keyState);
-    return al_key_down(&_keyState, keyCode);
-}
-
 Button* Controller::mapping(int id) {
     followLayoutRequest();
     return mappingIn(_arrayButton, id);
-}
-
-void Controller::pollJoystick() {
-    followLayoutRequest();
-    for (const SeatedPad& pad : seatedPads())
-        al_get_joystick_state(pad.joystick, &_joyState);
 }
 
 void Controller::followLayoutRequest() {
     if (_layoutRequest < 0 || _layoutTriedOn == padListVersion())
         return;
     useStandardLayout(_layoutRequest);
+}
+
+void showGamePadInfo(int index) {
+    const char* dashes = "-------------------------------------\n";
+    if (index < 0 || index >= al_get_num_joysticks()) {
+        std::cout << dashes << "- GamePad : " << index << " is not connected \n" << dashes;
+        return;
+    }
+    ALLEGRO_JOYSTICK* joystick = al_get_joystick(index);
+    const int numSticks = al_get_joystick_num_sticks(joystick);
+    const int numButtons = al_get_joystick_num_buttons(joystick);
+    std::cout << dashes << "- GamePad : " << index << " \n" << dashes;
+    std::cout << "- Num Stick   = " << numSticks << " \n";
+    std::cout << "- Num Buttons = " << numButtons << " \n";
+    for (int b = 0; b < numButtons; ++b)
+        std::cout << " Button [ " << b << "] = " << al_get_joystick_button_name(joystick, b)
+                  << " \n";
+    for (int s = 0; s < numSticks; ++s) {
+        std::cout << " Stick [ " << s << "] = " << al_get_joystick_stick_name(joystick, s) << " \n";
+        for (int a = 0; a < al_get_joystick_num_axes(joystick, s); ++a)
+            std::cout << " Axis [ " << s << "] = " << al_get_joystick_axis_name(joystick, s, a)
+                      << " \n";
+    }
+    std::cout << dashes;
 }
 
 } // namespace zarvo

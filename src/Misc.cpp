@@ -11,7 +11,7 @@ namespace zarvo {
 
 namespace {
 
-bool engineLinesOn = true;
+bool engineLinesOn = false;
 // random's generator: its state, 32 bits on every platform, and what a seed passes through.
 std::uint32_t randomState = 1;
 std::function<std::uint32_t(std::uint32_t)> seedFilter;

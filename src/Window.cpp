@@ -2,9 +2,8 @@
 
 #include "EngineLog.h"
 #include "Platform.h"
+#include "Scale.h"
 #include <zarvo/Data.h>
-#include <zarvo/Scale.h>
-#include <zarvo/ShapeBatch.h>
 
 #include <allegro5/allegro_acodec.h>
 #include <allegro5/allegro_audio.h>
@@ -13,10 +12,7 @@
 #include <allegro5/allegro_ttf.h>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <iostream>
-#include <vector>
 
 namespace zarvo {
 
@@ -46,27 +42,7 @@ const char* const FONT_NAME = "Vedra.ttf";
 
 } // namespace
 
-// The grid's lines, made again only when what they are made of changes, and kept in the
-// renderer's memory where it offers vertex buffers: a frame then hands over one call and no
-// vertices.
-struct Window::GridLines {
-    ShapeBatch lines;
-    ALLEGRO_VERTEX_BUFFER* buffer = nullptr;
-    // The spacing, the colour and the buffer's size they were made for (not a number, which
-    // equals nothing, before they are made).
-    using Made = std::array<float, 8>;
-    Made madeFor{NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};
-
-    ~GridLines() { release(); }
-    void release() {
-        if (buffer)
-            al_destroy_vertex_buffer(buffer);
-        buffer = nullptr;
-        madeFor.fill(NAN);
-    }
-};
-
-Window::Window() : _gridLines(std::make_unique<GridLines>()) {}
+Window::Window() = default;
 
 Window::~Window() = default;
 
@@ -134,7 +110,6 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
 }
 
 int Window::done() {
-    _gridLines->release();
     if (_font)
         al_destroy_font(_font);
     if (_windowBuffer)
@@ -143,6 +118,9 @@ int Window::done() {
         platform::keepLastPicture(_windowDisplay);
         al_destroy_display(_windowDisplay);
     }
+    _font = nullptr;
+    _windowBuffer = nullptr;
+    _windowDisplay = nullptr;
     return engineLog(0, "- done Window OK \n");
 }
 
@@ -271,10 +249,6 @@ int Window::currentMonitor(ALLEGRO_DISPLAY* display) {
     return 0;
 }
 
-void Window::pollMouse(ALLEGRO_MOUSE_STATE* mouseState) {
-    toBuffer(mouseState->x, mouseState->y, _xMouse, _yMouse);
-}
-
 void Window::toBuffer(int displayX, int displayY, float& x, float& y) const {
     if (_isFullScreen) {
         x = (displayX - _viewX) / _scaleFull;
@@ -289,48 +263,6 @@ void Window::toBuffer(int displayX, int displayY, float& x, float& y) const {
 
 void Window::setMousePos(int x, int y) {
     al_set_mouse_xy(_windowDisplay, x, y);
-}
-
-void Window::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
-    if (sizeX <= 0 || sizeY <= 0)
-        return;
-    GridLines& grid = *_gridLines;
-    const GridLines::Made wanted{static_cast<float>(sizeX),
-                                 static_cast<float>(sizeY),
-                                 color.r,
-                                 color.g,
-                                 color.b,
-                                 color.a,
-                                 static_cast<float>(_screenW),
-                                 static_cast<float>(_screenH)};
-    if (wanted != grid.madeFor)
-        makeGrid(sizeX, sizeY, color);
-    grid.madeFor = wanted;
-    const std::vector<ALLEGRO_VERTEX>& lines = grid.lines.vertices();
-    const int count = static_cast<int>(lines.size());
-    if (grid.buffer)
-        al_draw_vertex_buffer(grid.buffer, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
-    else
-        al_draw_prim(lines.data(), nullptr, nullptr, 0, count, ALLEGRO_PRIM_LINE_LIST);
-}
-
-void Window::makeGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
-    // One line list for the whole grid: the same hairlines in the same order as one
-    // al_draw_line each, for a fraction of the cost.
-    GridLines& grid = *_gridLines;
-    grid.release();
-    grid.lines = ShapeBatch();
-    for (int i = 0; i < _screenW / sizeX; ++i) {
-        const float x = i * sizeX + 0.5f;
-        grid.lines.line(x, 0.5f, x, _screenH + 0.5f, color, 0);
-    }
-    for (int i = 0; i <= _screenH / sizeY; ++i) {
-        const float y = i * sizeY + 0.5f;
-        grid.lines.line(0.5f, y, _screenW + 0.5f, y, color, 0);
-    }
-    const std::vector<ALLEGRO_VERTEX>& lines = grid.lines.vertices();
-    grid.buffer = al_create_vertex_buffer(nullptr, lines.data(), static_cast<int>(lines.size()),
-                                          ALLEGRO_PRIM_BUFFER_STATIC);
 }
 
 void Window::showVideoAdapters() {

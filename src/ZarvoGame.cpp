@@ -1,20 +1,54 @@
 #include <zarvo/ZarvoGame.h>
 
 #include "EngineLog.h"
+#include "Pads.h"
 #include "Platform.h"
 #include "Session.h"
+
+#include <zarvo/Data.h>
 
 #include <algorithm>
 
 namespace zarvo {
 
 ZarvoGame::ZarvoGame() = default;
-ZarvoGame::~ZarvoGame() = default;
+
+// run releases everything; a game that never ran, or one in a browser, ends with its objects.
+ZarvoGame::~ZarvoGame() {
+    release();
+}
+
+int ZarvoGame::startWindow(const std::string& title, const Settings& settings) {
+    _window.setGameWindow(title);
+    if (_window.init(title.c_str(), settings.width, settings.height, settings.scaleWin,
+                     settings.scaleFull, settings.fullScreen) != 0)
+        return 1;
+    _queue = al_create_event_queue();
+    _timer = al_create_timer(stepSeconds());
+    al_register_event_source(_queue, al_get_timer_event_source(_timer));
+    al_register_event_source(_queue, al_get_display_event_source(_window.display()));
+    al_register_event_source(_queue, al_get_keyboard_event_source());
+    al_register_event_source(_queue, al_get_mouse_event_source());
+    al_register_event_source(_queue, al_get_joystick_event_source());
+    al_start_timer(_timer);
+    return 0;
+}
+
+void ZarvoGame::release() {
+    if (_queue)
+        al_destroy_event_queue(_queue);
+    if (_timer)
+        al_destroy_timer(_timer);
+    _queue = nullptr;
+    _timer = nullptr;
+    if (_window.display())
+        _window.done();
+}
 
 bool ZarvoGame::recordTo(const std::string& file, const std::string& game) {
     _session = Session::recording(file, game, _sessionError);
     if (_session)
-        liveInput().holdPadStates(true);
+        _liveInput.holdPadStates(true);
     return _session != nullptr;
 }
 
@@ -46,11 +80,24 @@ nlohmann::json ZarvoGame::sessionValue(const std::string& name, const nlohmann::
     return _session ? _session->value(name, live) : live;
 }
 
+void ZarvoGame::rebind(Controller& pad, std::vector<int> buttons) {
+    if (_replayedRebinding)
+        _replayedRebinding = true;
+    else
+        _rebind.start(pad, std::move(buttons));
+}
+
+void ZarvoGame::readStepsFrom(const Input* input, std::optional<bool> rebinding) {
+    _stepInput = input ? input : &_liveInput;
+    _replayedRebinding = rebinding;
+}
+
 void ZarvoGame::endReplay(bool stopped) {
     _session.reset();
     readStepsFrom(nullptr, std::nullopt);
+    // The key that stopped the replay is not the game's.
     if (stopped)
-        muteNextStep();
+        _stepInputElsewhere = true;
     replayEnded(stopped);
 }
 
@@ -62,7 +109,7 @@ bool ZarvoGame::sessionBeforeStep() {
         return _session->beforeStep(rebindingNow);
     }
     // Any key stops a replay; nothing else of the live input reaches the game.
-    if (liveInput().anyKeyPressed()) {
+    if (_liveInput.anyKeyPressed()) {
         endReplay(true);
         return false;
     }
@@ -74,29 +121,38 @@ bool ZarvoGame::sessionBeforeStep() {
 }
 
 int ZarvoGame::run() {
-    if (initZarvoEngine() != 0)
-        return engineLog(1, "- init ZarvoEngine error !\n");
+    if (init() != 0) {
+        release();
+        return engineLog(1, "- init Game error !\n");
+    }
+    if (!_queue) {
+        release();
+        return engineFailure(1, "- init Game error: no window (startWindow) !\n");
+    }
     if (_session && !_session->replaying())
-        _session->start(static_cast<int>(_framerate));
+        _session->start(STEPS_PER_SECOND);
     return platform::runFrames(
         [this] {
             if (_quit)
                 return false;
-            update();
-            render();
+            frame();
             return true;
         },
-        [this] {
-            engineLog(0, "- loop ZarvoEngine OK !\n");
-            if (_session && !_session->finish())
-                _sessionError = "the recording could not be written whole";
-            return finishZarvoEngine();
-        });
+        [this] { return finish(); });
 }
 
-void ZarvoGame::update() {
+int ZarvoGame::finish() {
+    if (_session && !_session->finish())
+        _sessionError = "the recording could not be written whole";
+    release();
+    if (done() != 0)
+        return engineLog(3, "- done Game error !\n");
+    return 0;
+}
+
+void ZarvoGame::frame() {
     // The timer's ticks pace the frames, unless the display's vertical sync or the browser does.
-    const Gathered gathered = gatherEvents(!_window->vsync() && !platform::framesArePaced());
+    const Gathered gathered = gatherEvents(!_window.vsync() && !platform::framesArePaced());
     if (gathered.closeAsked && closeRequested())
         _quit = true;
     const int due = std::min(gathered.ticks, MAX_CATCH_UP);
@@ -105,18 +161,50 @@ void ZarvoGame::update() {
         closeInputStep();
         if (!sessionBeforeStep())
             continue;
-        step(1.0 / _framerate);
+        step(stepSeconds());
         if (_session)
             _session->afterStep(input(), rebinding());
         ++_steps;
     }
-    pollFramerate();
+    _window.beginRender();
+    draw();
+    _window.endRender();
 }
 
-void ZarvoGame::render() {
-    _window->beginRender();
-    draw();
-    _window->endRender();
+ZarvoGame::Gathered ZarvoGame::gatherEvents(bool waitForTick) {
+    Gathered gathered;
+    ALLEGRO_EVENT event;
+    while (waitForTick && gathered.ticks == 0) {
+        al_wait_for_event(_queue, &event);
+        take(event, gathered);
+    }
+    while (al_get_next_event(_queue, &event))
+        take(event, gathered);
+    // The list of pads follows the library's reports of pads plugged in or unplugged, which it
+    // takes from a queue of its own: this keeps that queue short in a game that reads no pad.
+    seatedPads();
+    if (const std::optional<Rebind::End> end = _rebind.takeEnd()) {
+        _stepInputElsewhere = true;
+        rebindEnded(*end->pad, end->completed);
+    }
+    return gathered;
+}
+
+void ZarvoGame::take(const ALLEGRO_EVENT& event, Gathered& gathered) {
+    if (event.type == ALLEGRO_EVENT_TIMER) {
+        ++gathered.ticks;
+        return;
+    }
+    if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE)
+        gathered.closeAsked = true;
+    _rebind.take(event);
+    _liveInput.take(event);
+}
+
+void ZarvoGame::closeInputStep() {
+    _liveInput.mute(_rebind.active() || _stepInputElsewhere);
+    _liveInput.closeStep(_window);
+    _stepInputElsewhere = false;
 }
 
 } // namespace zarvo

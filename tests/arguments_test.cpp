@@ -5,7 +5,7 @@
 #include <zarvo/Controller.h>
 #include <zarvo/Data.h>
 #include <zarvo/Misc.h>
-#include <zarvo/ZarvoEngine.h>
+#include <zarvo/ZarvoGame.h>
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,16 @@ using zarvo::test::CoutCapture;
 namespace {
 
 // A game whose init opens a window of `width` by `height` pixels.
-class SizedGame : public ZarvoEngine {
+class SizedGame : public ZarvoGame {
 public:
     SizedGame(int width, int height) : _settings{false, width, height, 2, 0} {}
+    using ZarvoGame::window;
+
+protected:
     int init() override { return startWindow("sized", _settings); }
     int done() override { return 0; }
-    void update() override { _quit = true; }
-    void render() override {}
-    const Window& window() const { return *_window; }
+    void step(double) override { quit(); }
+    void draw() override {}
 
 private:
     Settings _settings;
@@ -36,13 +38,11 @@ TEST(ArgumentsTest, AWindowWithoutPixelsIsRefusedWithItsReason) {
     } sizes[] = {{0, 90, "Unable to make a back buffer of 0x90 pixels"},
                  {160, 0, "Unable to make a back buffer of 160x0 pixels"},
                  {-4, -4, "Unable to make a back buffer of -4x-4 pixels"}};
-    setEngineLines(false);
     for (const auto& size : sizes) {
         SizedGame game(size.width, size.height);
         EXPECT_EQ(game.run(), 1);
         EXPECT_EQ(game.window().failure(), size.failure);
     }
-    setEngineLines(true);
 }
 
 TEST(ArgumentsTest, ARandomCountBelowOneGivesTheBeginning) {

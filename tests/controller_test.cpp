@@ -1,6 +1,7 @@
 // The pad-button controller. Its listing and name table are checked in this process; everything
 // that reads a device is checked in a probe program (tests/programs/controller_probe.cpp) that
 // sees real XTest key events and the virtual gamepad through Allegro's own drivers.
+#include "PolledInput.h"
 #include "Program.h"
 #include "VirtualPad.h"
 #include "Wait.h"
@@ -58,7 +59,7 @@ TEST(ShowControllerTest, ListsTheMappedSlotsInOrder) {
     controller.addButton(PAD_Y, std::make_shared<Button>(PAD_L, 0, 0, 0, 0, 1.0f, -1));
 
     output.take();
-    controller.showController();
+    showController(controller);
     EXPECT_EQ(output.take(), "*** show Controller *** \n"
                              " id = 1 ::  > PAD_START = 0 0 0 0 0 -1\n"
                              " id = 2 ::  > PAD_SELECT = 0 0 0 0 0 -1\n"
@@ -130,9 +131,9 @@ TEST_P(NamedMappingTest, MapsAsTheSevenValueAddButtonDoes) {
     GetParam().constructed(constructed);
 
     output.take();
-    named.showController();
+    showController(named);
     const std::string namedListing = output.take();
-    constructed.showController();
+    showController(constructed);
     EXPECT_EQ(namedListing, output.take());
 }
 

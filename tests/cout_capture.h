@@ -1,5 +1,9 @@
 #pragma once
 
+#include <zarvo/Misc.h>
+
+#include <gtest/gtest.h>
+
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -25,6 +29,13 @@ public:
 private:
     std::ostringstream _text;
     std::streambuf* _previous;
+};
+
+// The engine's lines on, as the demo has them, for a test program that reads them: registered with
+// testing::AddGlobalTestEnvironment.
+class EngineLinesOn : public testing::Environment {
+public:
+    void SetUp() override { setEngineLines(true); }
 };
 
 } // namespace zarvo::test

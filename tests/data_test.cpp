@@ -39,6 +39,10 @@ using namespace zarvo::test;
 
 namespace {
 
+// These tests read the engine's lines.
+const testing::Environment* const ENGINE_LINES =
+    testing::AddGlobalTestEnvironment(new zarvo::test::EngineLinesOn);
+
 std::vector<std::string> sortedLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

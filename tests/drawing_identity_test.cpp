@@ -208,7 +208,7 @@ protected:
     }
 
     static inline std::unique_ptr<InProcessWindow> started;
-    static inline std::shared_ptr<Window> window;
+    static inline std::shared_ptr<DemoWindow> window;
 };
 
 class GraphIdentityTest : public DrawingIdentityTest,
@@ -352,7 +352,7 @@ struct SceneCase {
 
 // A frame's scene: its background, its grid and the graphs over them.
 void drawScene(GraphBoxes& boxes, std::vector<Graph>& graphs, const GraphBoxes::Ground& ground,
-               const std::shared_ptr<Window>& window) {
+               const std::shared_ptr<DemoWindow>& window) {
     al_clear_to_color(ground.background);
     window->drawGrid(ground.gridW, ground.gridH, ground.grid);
     boxes.render(graphs, window, ground);

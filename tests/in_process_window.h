@@ -1,9 +1,9 @@
 #pragma once
 
+#include "DemoWindow.h"
 #include "Program.h"
 #include "XServer.h"
 #include "cout_capture.h"
-#include <zarvo/Window.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,7 +42,7 @@ public:
     InProcessWindow(const InProcessWindow&) = delete;
     InProcessWindow& operator=(const InProcessWindow&) = delete;
 
-    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<DemoWindow> window = std::make_shared<DemoWindow>();
     // Empty when the window started; otherwise what it printed and the server's diagnostics.
     std::string startUp;
 

@@ -11,6 +11,10 @@ using zarvo::test::CoutCapture;
 
 namespace {
 
+// These tests read the engine's lines.
+const testing::Environment* const ENGINE_LINES =
+    testing::AddGlobalTestEnvironment(new zarvo::test::EngineLinesOn);
+
 TEST(PlayerTest, ConstructionPrintsThePlayerLineThenItsControllerLine) {
     CoutCapture capture;
     Player player("P1");

@@ -88,7 +88,7 @@ protected:
     }
 
     static inline std::unique_ptr<InProcessWindow> started;
-    static inline std::shared_ptr<Window> window;
+    static inline std::shared_ptr<DemoWindow> window;
     Image picture;
 };
 

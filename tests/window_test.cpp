@@ -3,11 +3,11 @@
 // A small driver program (programs/window_driver.cpp) holds one Window and runs the commands a
 // test sends it; every result is read back from the X server, not only from the Window's fields.
 #include "Program.h"
+#include "Scale.h"
 #include "Wait.h"
 #include "XClient.h"
 #include "XServer.h"
 #include "window_pattern.h"
-#include <zarvo/Scale.h>
 
 #include <algorithm>
 #include <csignal>

@@ -38,10 +38,10 @@ struct Block {
 class Catch : public ZarvoGame {
 public:
     int init() override {
-        _window->setAudio(false);    // the game plays no sound
-        _window->setPixelFont(true); // the score's text without grey fringes
+        window().setAudio(false);    // the game plays no sound
+        window().setPixelFont(true); // the score's text without grey fringes
         if (startWindow("Catch", WINDOW) != 0) {
-            std::cerr << "catch: cannot open the window: " << _window->failure() << "\n";
+            std::cerr << "catch: cannot open the window: " << window().failure() << "\n";
             return 1;
         }
         seedRandom(std::time(nullptr)); // other blocks each run
@@ -57,7 +57,7 @@ public:
     void step(double) override {
         const Input& in = input();
         if (in.keyPressed(ALLEGRO_KEY_ESCAPE)) // a tap, however short, is seen
-            _quit = true;
+            quit();
         if (in.down(_pad, PAD_LEFT))
             _paddleX = std::max(_paddleX - PADDLE_SPEED, 0.0f);
         if (in.down(_pad, PAD_RIGHT))
@@ -85,7 +85,7 @@ public:
                                      al_map_rgb(255, 120, 0));
         al_draw_filled_rectangle(_paddleX, PADDLE_Y, _paddleX + PADDLE_WIDTH,
                                  PADDLE_Y + PADDLE_HEIGHT, al_map_rgb(0, 200, 255));
-        al_draw_textf(_window->font(), al_map_rgb(220, 220, 220), 4, 4, 0, "caught %d  missed %d",
+        al_draw_textf(window().font(), al_map_rgb(220, 220, 220), 4, 4, 0, "caught %d  missed %d",
                       _caught, _missed);
     }
 
@@ -98,7 +98,6 @@ private:
 };
 
 int main() {
-    setEngineLines(false); // the console is the game's own: the engine prints nothing
     Catch game;
     return game.run();
 }

@@ -124,7 +124,7 @@ public:
             return;
         }
         if (in.keyPressed(ALLEGRO_KEY_ESCAPE)) // a tap, however short, is seen
-            _quit = true;
+            quit();
         for (int player = 0; player < 2; ++player)
             if (in.keyPressed(REBIND_KEYS[player]))
                 rebind(*pad(player), {PAD_UP, PAD_DOWN});
@@ -144,7 +144,7 @@ public:
     // The attract mode plays on until a key stops it; a replay of the player's ends pong.
     void replayEnded(bool stopped) override {
         if (!_attract) {
-            _quit = true;
+            quit();
         } else if (stopped) {
             std::cout << "pong: attract mode ended" << std::endl;
             _attract = false;
@@ -164,7 +164,7 @@ public:
             const Paddle& paddle = _paddles[player];
             al_draw_filled_rectangle(paddle.x, paddle.y, paddle.x + PADDLE_WIDTH,
                                      paddle.y + PADDLE_HEIGHT, PADDLE_COLOURS[player]);
-            al_draw_textf(_window->font(), PADDLE_COLOURS[player],
+            al_draw_textf(window().font(), PADDLE_COLOURS[player],
                           _settings.width / 2 + (player ? 20 : -20), 4, ALLEGRO_ALIGN_CENTRE, "%d",
                           paddle.score);
         }
@@ -173,7 +173,7 @@ public:
         if (rebinding())
             drawRebindPrompt();
         if (_attract)
-            al_draw_text(_window->font(), al_map_rgb(255, 255, 255), _settings.width / 2,
+            al_draw_text(window().font(), al_map_rgb(255, 255, 255), _settings.width / 2,
                          _settings.height - 12, ALLEGRO_ALIGN_CENTRE, "PRESS A KEY");
     }
 
@@ -232,7 +232,7 @@ private:
             return;
         al_draw_filled_rectangle(0, _settings.height / 2 - 12, _settings.width,
                                  _settings.height / 2 + 12, al_map_rgb(0, 0, 0));
-        al_draw_textf(_window->font(), PADDLE_COLOURS[player], _settings.width / 2,
+        al_draw_textf(window().font(), PADDLE_COLOURS[player], _settings.width / 2,
                       _settings.height / 2 - 4, ALLEGRO_ALIGN_CENTRE,
                       "%s: PRESS %s (ESCAPE: CANCEL)", player == 0 ? "LEFT" : "RIGHT",
                       button == PAD_UP ? "UP" : "DOWN");

@@ -2,10 +2,11 @@
 #define ZARVO_GAME_H
 
 #include "DemoSettings.h"
+#include "PolledInput.h"
+#include "ZarvoEngine.h"
 #include <zarvo/Data.h>
 #include <zarvo/Player.h>
 #include <zarvo/ShapeBatch.h>
-#include <zarvo/ZarvoEngine.h>
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>

@@ -137,7 +137,6 @@ public:
     Controller(const Controller& other);
     Controller& operator=(const Controller& other);
 
-    void showController();
     void addButton(int id, int idKey, int idJoy, int id_stick, int idAxis, float idDirection,
                    int idButton);
     void addButton(int id, std::shared_ptr<Button> button);
@@ -154,11 +153,6 @@ public:
     void mapDpad(int joystick);
     // Adds a key to the mapping of `id`, which keeps its joystick inputs.
     void addKey(int id, int keyCode);
-    void setButton(int id, bool pressed);
-    int getButton(int id);
-    int getButton(int id, ALLEGRO_KEYBOARD_STATE* keyState, ALLEGRO_JOYSTICK_STATE* joyState);
-    bool getKey(int keyCode);
-    void pollJoystick();
     // The mapping in slot `id`, or null for an empty slot or a number that is no slot.
     Button* mapping(int id);
 
@@ -185,22 +179,12 @@ private:
     // Lays out the pad asked for by useStandardLayout once it has come.
     void followLayoutRequest();
 
-    ALLEGRO_KEYBOARD_STATE _keyState{};
-    ALLEGRO_JOYSTICK_STATE _joyState{};
     std::array<std::shared_ptr<Button>, MAX_BUTTONS> _arrayButton;
     // The place whose pad is to be laid out when it comes; -1: none asked for.
     int _layoutRequest = -1;
     // The version of the list of pads (padListVersion) the request was last tried against.
     int _layoutTriedOn = -1;
 };
-
-// Interactive assignment: the first key code down, or 0.
-int scanKey();
-
-// A new mapping for pad button `id` from the first active input (keyboard first, then each
-// joystick's buttons before its sticks, in the library's current list), or an empty pointer when
-// nothing is active.
-std::shared_ptr<Button> getButton(int id);
 
 // Lists the sticks, axes and buttons of the pad at `index` in the library's list, or says that no
 // pad is there. An axis line carries its stick's number; the axis's name tells it apart.

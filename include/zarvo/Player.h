@@ -5,7 +5,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,12 +59,6 @@ public:
 private:
     std::vector<Player*> _vecPlayer;
 };
-
-// Maps pad button `id` of player number `player` to the next input the user gives, calling
-// `run(player, id)` to draw a prompt while it waits; returns once that input is released (or its
-// pad unplugged).
-void assignButton(PlayerManager& playerManager, int player, int id,
-                  std::function<void(int, int)> run);
 
 } // namespace zarvo
 

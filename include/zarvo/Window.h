@@ -14,7 +14,7 @@ namespace zarvo {
 // enlarged by a whole-number factor: in a framed window centred on its monitor, or in a
 // frameless window covering the monitor with the picture centred on black. Each mode keeps its
 // own factor. A factor argument of 0 means the mode's largest; -1 the mode's stored factor (the
-// rule is scaleFor, in Scale.h).
+// rule is scaleFor, in src/Scale.h).
 class Window {
 public:
     Window();
@@ -55,10 +55,7 @@ public:
     void switchMonitor(int scale);
     void setMonitor(int monitor, int scale);
     void setScale(int scale);
-    void setWindow(ALLEGRO_DISPLAY* display, int adapter, bool isFullScreen, int scale);
-    void setViewAtCenter(int scale);
     int getMaxScale();
-    void pollMonitor(int adapter);
 
     bool isFullScreen() const { return _isFullScreen; }
     ALLEGRO_DISPLAY* display() { return _windowDisplay; }
@@ -80,20 +77,21 @@ public:
     int currentMonitorY() const { return _currentMonitorY; }
     int currentMonitorW() const { return _currentMonitorW; }
     int currentMonitorH() const { return _currentMonitorH; }
-    // Converts a mouse position in display pixels into buffer pixels, clamped to the buffer.
-    void pollMouse(ALLEGRO_MOUSE_STATE* mouseState);
     // The point (displayX, displayY) of the display as a point of the buffer, clamped to it.
     void toBuffer(int displayX, int displayY, float& x, float& y) const;
-    int xMouse() const { return static_cast<int>(_xMouse); }
-    int yMouse() const { return static_cast<int>(_yMouse); }
     void setMousePos(int x, int y);
-    void drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color);
     void showVideoAdapters();
     ALLEGRO_FONT* font() { return _font; }
     int x() const { return _x; }
     int y() const { return _y; }
 
 protected:
+    // Shows the window in mode `isFullScreen` on monitor `adapter`, the buffer enlarged `scale`
+    // times, and places it (the mode changes above come down to this).
+    void setWindow(ALLEGRO_DISPLAY* display, int adapter, bool isFullScreen, int scale);
+    void setViewAtCenter(int scale);
+    void pollMonitor(int adapter);
+
     const char* _name = nullptr;
     int _screenW = 0;
     int _screenH = 0;
@@ -117,24 +115,17 @@ protected:
     std::string _title;
     bool _vsync = false;
     bool _pixelFont = false;
-    float _xMouse = 0;
-    float _yMouse = 0;
 
 private:
     // Prints the engine's failure `line`, keeps it as failure(), and gives init's 1.
     int fail(const std::string& line);
     // The active mode's factor.
     int storedScale() const;
-    // Makes the grid's lines for drawGrid.
-    void makeGrid(int sizeX, int sizeY, ALLEGRO_COLOR color);
 
     ALLEGRO_DISPLAY* _windowDisplay = nullptr;
     ALLEGRO_BITMAP* _windowBuffer = nullptr;
     ALLEGRO_FONT* _font = nullptr;
     std::string _failure;
-    // The grid's lines, kept from frame to frame.
-    struct GridLines;
-    std::unique_ptr<GridLines> _gridLines;
     // The display's size at the latest frame presented.
     int _presentedW = 0;
     int _presentedH = 0;

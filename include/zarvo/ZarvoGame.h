@@ -1,45 +1,52 @@
 #ifndef ZARVO_ZARVOGAME_H
 #define ZARVO_ZARVOGAME_H
 
-#include <zarvo/ZarvoEngine.h>
+#include <zarvo/Controller.h>
+#include <zarvo/Input.h>
+#include <zarvo/Rebind.h>
+#include <zarvo/Window.h>
 
+#include <allegro5/allegro.h>
 #include <nlohmann/json_fwd.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zarvo {
 
 class Session;
+struct Settings;
 
-// The base of a game that hands its loop to the engine. The engine takes the events of the frame
-// timer, the window, the keyboard, the mouse and the pads; calls step at a fixed step, with the
-// step's length, after taking that step's input (input()); and draw once per frame shown. After a
-// stall (a slow frame, a debugger) it catches up at most MAX_CATCH_UP steps and goes on from now.
-// The window's close button asks closeRequested. A game implements init (which calls
-// startWindow), step, draw and done; run plays it: init, the frames, then done.
+// The base of a game. The engine runs the frame for it: it takes the events of the frame timer,
+// the window, the keyboard, the mouse and the pads; calls step at a fixed step, after taking that
+// step's input (input()); and draw once per frame shown. After a stall (a slow frame, a debugger)
+// it catches up at most MAX_CATCH_UP steps and goes on from now. The window's close button asks
+// closeRequested. A game implements init (which calls startWindow), step, draw and done; run
+// plays it: init, the frames, then done.
 //
 // A session can be recorded into a file and replayed from it (docs/engine.md, "Record and
 // replay"): the recording holds what the steps read (each step's input, the seeds of seedRandom)
 // and the game's start (sessionValue), so its replay gives the same steps on every platform,
 // however fast the machine.
-class ZarvoGame : public ZarvoEngine {
+class ZarvoGame {
 public:
     ZarvoGame();
-    ~ZarvoGame() override;
+    virtual ~ZarvoGame();
+    ZarvoGame(const ZarvoGame&) = delete;
+    ZarvoGame& operator=(const ZarvoGame&) = delete;
+
+    // The steps a second.
+    static constexpr int STEPS_PER_SECOND = 60;
     // The most steps a frame runs: a game behind by more drops the rest.
     static constexpr int MAX_CATCH_UP = 5;
 
-    // As ZarvoEngine::run, on the engine-owned frame: 0 on success, 1 when init failed, 3 when
-    // done failed. In a browser the browser calls each frame: run does not return, and the page
-    // learns the status when the game ends.
+    // Plays the game: init, the frames until quit, then done; the window and the library's
+    // objects are released before run returns. 0 on success, 1 when init failed (or made no
+    // window), 3 when done failed. In a browser the browser calls each frame: run does not
+    // return, and the page learns the status when the game ends.
     int run();
-
-    // The steps run so far, and the game's time: the steps times the step's length.
-    long long steps() const { return _steps; }
-    double time() const { return _steps / _framerate; }
-    // The steps a frame had to drop after a stall, all told.
-    long long stepsDropped() const { return _stepsDropped; }
 
     // Before run: the session is recorded into `file` as it goes, as a recording of `game` (the
     // game's own name, which a replay checks). false, with sessionError, when `file` cannot be
@@ -54,13 +61,51 @@ public:
     const std::string& sessionError() const { return _sessionError; }
 
 protected:
-    // One step of the game, `seconds` long (1/60 s at the usual rate): input() holds what the
-    // player did since the step before.
+    // Makes the window and whatever the game needs before its first step: 0 to go on. It calls
+    // startWindow.
+    virtual int init() = 0;
+    // One step of the game, `seconds` long (stepSeconds()): input() holds what the player did
+    // since the step before.
     virtual void step(double seconds) = 0;
     // Draws the game into the buffer (in buffer pixels); the engine shows it afterwards.
     virtual void draw() = 0;
-    // The window's close button was pressed: true (the default) ends the game, as _quit does.
+    // After the last frame, the window already gone: 0 on success.
+    virtual int done() = 0;
+    // The window's close button was pressed: true (the default) ends the game, as quit does.
     virtual bool closeRequested() { return true; }
+
+    // The game ends after this step (or frame): no step follows, then done is called.
+    void quit() { _quit = true; }
+
+    // The usual start of init: the window as `settings` say (Window::init), titled `title` and
+    // kept in front of other windows only while fullscreen. 0 on success; 1 when the window
+    // could not be made (window().failure() says why), or a window was made already.
+    int startWindow(const std::string& title, const Settings& settings);
+    Window& window() { return _window; }
+
+    // The input of the current step (see Input); a recording's while a replay runs.
+    const Input& input() const { return *_stepInput; }
+    // The steps run so far, the length of one, and the game's time: the steps times the step's
+    // length.
+    long long steps() const { return _steps; }
+    static constexpr double stepSeconds() { return 1.0 / STEPS_PER_SECOND; }
+    double time() const { return _steps * stepSeconds(); }
+    // The steps a frame had to drop after a stall, all told.
+    long long stepsDropped() const { return _stepsDropped; }
+
+    // Maps `buttons` of `pad`, in order, to the inputs the player presses next (see Rebind) while
+    // the frames go on: the game draws its own prompt meanwhile (rebinding, rebindButton). Until
+    // the rebind has ended and its last input is released, input() reads as nothing pressed,
+    // so no input given to the rebind acts on the game. When it ends, rebindEnded is called.
+    // While a replay runs, no rebind runs: rebinding() reads as recorded.
+    void rebind(Controller& pad, std::vector<int> buttons);
+    bool rebinding() const { return _replayedRebinding ? *_replayedRebinding : _rebind.active(); }
+    // The pad being rebound (null when none) and the button whose input it waits for
+    // (PAD_UNDEFINED while an input taken is waited for to be released).
+    Controller* rebindPad() const { return _rebind.pad(); }
+    int rebindButton() const { return _rebind.button(); }
+    // Called once a rebind has ended: `completed` is false when it was cancelled with Escape.
+    virtual void rebindEnded(Controller& /*pad*/, bool /*completed*/) {}
 
     // A value of the game's start that its steps depend on (its settings, its bindings), given
     // in init: recording, it is kept in the recording and returned; replaying, the recorded one
@@ -74,20 +119,47 @@ protected:
     bool replaying() const;
     // A replay has ended: at the recording's end, or `stopped` by a key (which the game does not
     // see). By default the game ends; a game that goes on plays live from the next step.
-    virtual void replayEnded(bool /*stopped*/) { _quit = true; }
+    virtual void replayEnded(bool /*stopped*/) { quit(); }
 
 private:
-    // A frame: its events, then the steps due.
-    void update() final;
-    // The frame shown: draw, between the buffer's beginRender and endRender.
-    void render() final;
+    // What the events taken since the last frame held beside the input.
+    struct Gathered {
+        int ticks = 0;
+        bool closeAsked = false;
+    };
 
+    // A frame: its events, the steps due, then the picture shown.
+    void frame();
+    // Takes the events of the frame queue: with `waitForTick`, waits for the next tick first.
+    // Input events go to the rebind under way and to the input.
+    Gathered gatherEvents(bool waitForTick);
+    void take(const ALLEGRO_EVENT& event, Gathered& gathered);
+    // Ends the input's step: the queries of input() answer for the events taken so far.
+    void closeInputStep();
+    // What the steps read from now on: `input`, or the live input (null). While replaying,
+    // `rebinding` is engaged, and rebinding() reads it.
+    void readStepsFrom(const Input* input, std::optional<bool> rebinding);
     // Before a step: false when a replay ended instead (replayEnded was called).
     bool sessionBeforeStep();
     void endReplay(bool stopped);
+    // The end of run: done, and the library's objects released.
+    int finish();
+    void release();
 
+    Window _window;
+    ALLEGRO_EVENT_QUEUE* _queue = nullptr;
+    ALLEGRO_TIMER* _timer = nullptr;
+    bool _quit = false;
     long long _steps = 0;
     long long _stepsDropped = 0;
+    Input _liveInput;
+    const Input* _stepInput = &_liveInput;
+    Rebind _rebind;
+    // The input's last step was someone else's (a rebind that has ended since, or the key that
+    // stopped a replay): its edges are not the game's.
+    bool _stepInputElsewhere = false;
+    // While a replay runs: whether a rebind is under way, as recorded.
+    std::optional<bool> _replayedRebinding;
     std::unique_ptr<Session> _session;
     std::string _sessionError;
 };

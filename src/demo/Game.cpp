@@ -300,7 +300,7 @@ int Game::init() {
     _manPlayer.add(new Player("Zarvo"));
     _manPlayer.add(new Player("Orkanvale"));
     std::cout << "Num of Joystick : " << al_get_num_joysticks() << "\n";
-    _manPlayer.getPlayer(0)->getController()->showController();
+    showController(*_manPlayer.getPlayer(0)->getController());
 
     const float cX = _window->centerX();
     const float cY = _window->centerY();
@@ -349,11 +349,11 @@ void Game::update() {
     _window->pollMouse(&_mouseState);
     al_wait_for_event(_eventQueue, &_event);
 
-    if (_input.getKey(ALLEGRO_KEY_ESCAPE))
+    if (getKey(ALLEGRO_KEY_ESCAPE))
         _quit = true;
     // Space and Tab act once per press, however long they are held.
     const auto onPress = [this](int key, bool& held) {
-        const bool down = _input.getKey(key);
+        const bool down = getKey(key);
         const bool pressed = down && !held;
         held = down;
         return pressed;
@@ -363,7 +363,7 @@ void Game::update() {
     if (onPress(ALLEGRO_KEY_TAB, _keySwitch))
         _window->switchMonitor(-1);
     for (int scale = 0; scale <= 4; ++scale)
-        if (_input.getKey(ALLEGRO_KEY_PAD_0 + scale))
+        if (getKey(ALLEGRO_KEY_PAD_0 + scale))
             _window->setScale(scale);
 
     if (_mouseState.buttons & 2) {
@@ -377,11 +377,11 @@ void Game::update() {
         _manPlayer.saveBindings(BINDINGS_FILE);
     }
     if (_mouseState.buttons & 1)
-        _manPlayer.getPlayer(0)->getController()->showController();
+        showController(*_manPlayer.getPlayer(0)->getController());
 
     for (const auto& pad : KEYBOARD_PADS)
-        if (_input.getKey(pad.key))
-            _manPlayer.getPlayer(pad.player)->getController()->setButton(pad.button, true);
+        if (getKey(pad.key))
+            setButton(*_manPlayer.getPlayer(pad.player)->getController(), pad.button, true);
 
     for (EntityPlayer& marker : _vecEntityPlayer)
         marker.update();
@@ -402,9 +402,9 @@ void Game::moveMarker(unsigned int i) {
     const float speed = 1.0f;
     Controller* pad = _manPlayer.getPlayer(i)->getController();
     EntityPlayer& marker = _vecEntityPlayer[i];
-    pad->pollJoystick();
+    pollJoystick(*pad);
     for (const Direction& direction : DIRECTIONS) {
-        const bool pressed = pad->getButton(direction.button);
+        const bool pressed = getButton(*pad, direction.button);
         if (pressed) {
             float& position = marker.*direction.position;
             const int limit =

@@ -3,16 +3,16 @@
 // line by line from the FIFO named by its one argument, until that FIFO ends:
 //   fresh                                        a new Controller replaces the current one
 //   add ID KEY JOY STICK AXIS DIRECTION BUTTON   Controller::addButton
-//   latch ID 0|1                                 Controller::setButton
-//   get ID                                       Controller::getButton(ID)
-//   source ID                                    Controller::getButton(ID, keys, joystick 0)
+//   latch ID 0|1                                 setButton
+//   get ID                                       getButton(controller, ID)
+//   source ID                                    getButton(controller, ID, keys, joystick 0)
 //   scan ID                                      the free getButton(ID): the record, or "none"
 //   standard PLACE                               Controller::useStandardLayout(PLACE): 1 or 0
 //   key CODE                                     1 if Allegro sees key CODE down, else 0
 //   button B                                     joystick 0's button B as Allegro reads it
 //   axis S A                                     joystick 0's stick S axis A as Allegro reads it
 // After each command's answer it prints "ok N", N counting the commands from 1.
-#include <zarvo/Controller.h>
+#include "PolledInput.h"
 
 #include <fstream>
 #include <iomanip>
@@ -56,14 +56,14 @@ void execute(std::istringstream& command, std::unique_ptr<Controller>& controlle
     } else if (name == "latch") {
         int pressed = 0;
         command >> pressed;
-        controller->setButton(id, pressed != 0);
+        setButton(*controller, id, pressed != 0);
     } else if (name == "get") {
-        std::cout << controller->getButton(id) << "\n";
+        std::cout << getButton(*controller, id) << "\n";
     } else if (name == "source") {
         ALLEGRO_KEYBOARD_STATE keys;
         al_get_keyboard_state(&keys);
         ALLEGRO_JOYSTICK_STATE joystick = firstJoystickState();
-        std::cout << controller->getButton(id, &keys, &joystick) << "\n";
+        std::cout << getButton(*controller, id, &keys, &joystick) << "\n";
     } else if (name == "standard") {
         std::cout << controller->useStandardLayout(id) << "\n";
     } else if (name == "scan") {

@@ -38,10 +38,10 @@ public:
         : _layout(layout), _keepOpen(keepOpen), _vsync(vsync) {}
 
     int init() override {
-        _window->setAudio(false);
-        _window->setVsync(_vsync);
+        window().setAudio(false);
+        window().setVsync(_vsync);
         if (startWindow("game probe", {false, 160, 90, 2, 0}) != 0) {
-            std::cerr << _window->failure() << "\n";
+            std::cerr << window().failure() << "\n";
             return 1;
         }
         if (_layout) {
@@ -105,9 +105,9 @@ public:
             rebind(_pad, {PAD_START, PAD_SELECT, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_A,
                           PAD_B, PAD_X, PAD_Y});
         if (in.keyPressed(ALLEGRO_KEY_F3))
-            _window->toggleFullScreen(-1);
+            window().toggleFullScreen(-1);
         if (in.keyPressed(ALLEGRO_KEY_ESCAPE))
-            _quit = true;
+            quit();
         std::cout << std::flush;
     }
 
@@ -156,7 +156,6 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    setEngineLines(false);
     bool layout = false;
     bool keepOpen = false;
     bool vsync = false;

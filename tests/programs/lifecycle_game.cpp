@@ -7,8 +7,9 @@
 // the window's opening frame to its closing one, both included, the window's length by the
 // engine's clock, how long after the opening the frame before the closing one came, and the frame
 // timer's period in seconds.
+#include "PolledInput.h"
+#include "ZarvoEngine.h"
 #include <zarvo/Misc.h>
-#include <zarvo/ZarvoEngine.h>
 
 #include <iomanip>
 #include <sstream>
@@ -49,7 +50,7 @@ public:
             _framesInWindow = 1;
         }
         _previousFrameTime = _gameTime;
-        if (_input.getKey(ALLEGRO_KEY_ESCAPE))
+        if (getKey(ALLEGRO_KEY_ESCAPE))
             _quit = true;
     }
 
@@ -69,6 +70,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    setEngineLines(true);
     LifecycleGame game(argc > 1 ? argv[1] : "run");
     return log(game.run(), "- Program terminated OK !\n");
 }

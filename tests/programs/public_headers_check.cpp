@@ -8,9 +8,7 @@
 #include <zarvo/Misc.h>
 #include <zarvo/Player.h>
 #include <zarvo/Rebind.h>
-#include <zarvo/Scale.h>
 #include <zarvo/Window.h>
-#include <zarvo/ZarvoEngine.h>
 #include <zarvo/ZarvoGame.h>
 
 class Player {};

@@ -16,8 +16,8 @@
 //                       pixel (window_pattern.h), or drawGrid(SX, SY, white) on black
 // After each command it prints "state ..." (see printState) and then "done N", N counting the
 // commands from 1; the start-up ends the same way with "done 0". It runs until it is killed.
+#include "DemoWindow.h"
 #include "window_pattern.h"
-#include <zarvo/Window.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +55,7 @@ ALLEGRO_BITMAP* createPattern(int width, int height) {
     return pattern;
 }
 
-void present(Window& window, const Frame& frame, ALLEGRO_BITMAP* pattern) {
+void present(DemoWindow& window, const Frame& frame, ALLEGRO_BITMAP* pattern) {
     window.beginRender();
     al_clear_to_color(al_map_rgb(0, 0, 0));
     if (frame.picture == Picture::Pattern)
@@ -65,7 +65,7 @@ void present(Window& window, const Frame& frame, ALLEGRO_BITMAP* pattern) {
     window.endRender();
 }
 
-void printState(Window& window) {
+void printState(DemoWindow& window) {
     std::printf("state fullscreen=%d scaleWin=%d scaleFull=%d view=%d,%d,%d,%d monitor=%d "
                 "monitorRect=%d,%d,%d,%d\n",
                 window.isFullScreen(), window.scaleWin(), window.scaleFull(), window.viewX(),
@@ -75,7 +75,7 @@ void printState(Window& window) {
 }
 
 // The library learns about pointer moves from its own event thread, some time after they happen.
-void reportMouse(Window& window, int x, int y) {
+void reportMouse(DemoWindow& window, int x, int y) {
     ALLEGRO_MOUSE_STATE state;
     al_get_mouse_state(&state);
     for (int tries = 0; tries < 300 && (state.x != x || state.y != y); ++tries) {
@@ -87,7 +87,7 @@ void reportMouse(Window& window, int x, int y) {
 }
 
 // Runs one command; false for one it does not know.
-bool run(Window& window, Frame& frame, std::istringstream& command) {
+bool run(DemoWindow& window, Frame& frame, std::istringstream& command) {
     std::string name;
     int a = 0, b = 0, c = 0;
     command >> name >> a >> b >> c;
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     }
     const int width = std::atoi(argv[1]);
     const int height = std::atoi(argv[2]);
-    Window window;
+    DemoWindow window;
     if (window.init("window driver", width, height, std::atoi(argv[3]), std::atoi(argv[4]),
                     std::atoi(argv[5]) != 0) != 0)
         return 1;
