@@ -95,6 +95,10 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     _windowDisplay = al_create_display(_screenW * windowedScale, _screenH * windowedScale);
     if (!_windowDisplay)
         return fail("- Unable to create the display ! \n");
+    // A driver may not give the vertical sync asked for (Mesa's software renderer does not): then
+    // the frames are paced by the timer, not left to run as fast as they can.
+    if (_vsync && al_get_display_option(_windowDisplay, ALLEGRO_VSYNC) != 1)
+        _vsync = false;
     _windowBuffer = al_create_bitmap(_screenW, _screenH);
     if (!_windowBuffer)
         return fail("- Unable to create the back buffer ! \n");

@@ -7,6 +7,7 @@
 #include "XClient.h"
 #include "XServer.h"
 #include "XvfbSuite.h"
+#include <zarvo/ZarvoGame.h>
 
 #include <csignal>
 #include <functional>
@@ -169,12 +170,25 @@ TEST_F(GameFrameTest, AStickReadsItsAnalogValue) {
     EXPECT_EQ(probe.quit(), 0);
 }
 
-// Asked for the display's vertical sync (which Xvfb does not give), the game runs as before.
-TEST_F(GameFrameTest, AGameThatAsksForVerticalSyncRuns) {
+// Asked for the display's vertical sync, which Xvfb's software renderer does not give, the game
+// is paced by its timer: about one frame drawn per step, not as many as the machine can draw.
+TEST_F(GameFrameTest, AGameThatAsksForVerticalSyncWhereThereIsNoneIsPacedByItsTimer) {
     Probe probe(*server, sandbox, pad, {"--vsync"});
     probe.client.tap(XK_space);
     EXPECT_TRUE(probe.waitFor("key SPACE released, up\n")) << probe.program.output();
+    ASSERT_TRUE(waitUntil([&] { return probe.program.timesPrinted("step 180\n") > 0; }, 60s))
+        << probe.program.output();
     EXPECT_EQ(probe.quit(), 0);
+    std::smatch counts;
+    const std::string output = probe.program.output();
+    ASSERT_TRUE(
+        std::regex_search(output, counts, std::regex("steps ([0-9]+)(.|\n)*frames ([0-9]+)")))
+        << output;
+    const long long steps = std::stoll(counts[1]);
+    const long long frames = std::stoll(counts[3]);
+    // A frame runs one step or, after a stall, a few; never none.
+    EXPECT_LE(frames, steps) << output;
+    EXPECT_GE(frames, steps / zarvo::ZarvoGame::MAX_CATCH_UP) << output;
 }
 
 // Left and right Shift are two keys; a binding to Left Shift does not answer Right Shift.

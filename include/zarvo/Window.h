@@ -42,7 +42,8 @@ public:
         _title = title;
     }
     // Before init: whether each frame shown waits for the display's vertical sync (off unless
-    // asked for; a display or driver may not offer it).
+    // asked for). After init, vsync() says whether the display gave it: where the driver does
+    // not, a game's frames wait for the frame timer instead.
     void setVsync(bool vsync) { _vsync = vsync; }
     // Before init: a font() drawn without anti-aliasing, so that text enlarged by the window's
     // factor has no grey fringes (off unless asked for).

@@ -15,7 +15,8 @@
 // waiting". F3 toggles fullscreen,
 // Escape quits, the close button quits unless --keep-open; --vsync asks for the display's vertical
 // sync. A frame that runs more than one step
-// prints "frame ran N steps". At the end: "steps S dropped D during rebind R".
+// prints "frame ran N steps"; every 60th step prints "step N". At the end: "steps S dropped D
+// during rebind R", then "frames F", the frames drawn.
 #include <zarvo/Controller.h>
 #include <zarvo/Data.h>
 #include <zarvo/Misc.h>
@@ -59,12 +60,15 @@ public:
 
     int done() override {
         std::cout << "steps " << steps() << " dropped " << stepsDropped() << " during rebind "
-                  << _stepsRebinding << "\n";
+                  << _stepsRebinding << "\n"
+                  << "frames " << _framesDrawn << "\n";
         return 0;
     }
 
     void step(double) override {
         ++_stepsSinceDrawn;
+        if ((steps() + 1) % 60 == 0)
+            std::cout << "step " << steps() + 1 << "\n";
         if (!_ready) {
             std::cout << "ready\n";
             _ready = true;
@@ -115,6 +119,7 @@ public:
         if (_stepsSinceDrawn > 1)
             std::cout << "frame ran " << _stepsSinceDrawn << " steps\n" << std::flush;
         _stepsSinceDrawn = 0;
+        ++_framesDrawn;
         al_clear_to_color(rebinding() ? al_map_rgb(0, 0, 120) : al_map_rgb(20, 20, 20));
     }
 
@@ -149,6 +154,7 @@ private:
     float _stickShown = 0;
     bool _ready = false;
     int _stepsSinceDrawn = 0;
+    long long _framesDrawn = 0;
     long long _stepsRebinding = 0;
     bool _rebindShown = false;
 };
