@@ -18,24 +18,35 @@ namespace zarvo {
 
 namespace {
 
+// Which start-ups take a step.
+enum class Takes { EVERY_START, AUDIO, GAME };
+
 struct StartUpStep {
     bool (*start)();
     const char* failure;
-    bool audio; // left out for a game that plays no sound
+    Takes takes;
 };
 
+// Allegro's "three finger exit" (Ctrl+Alt+End or Ctrl+Alt+Delete sends the process SIGTERM) would
+// end a game without its done, and lose a recording under way. Read when the keyboard starts.
+bool noThreeFingerExit() {
+    al_set_config_value(al_get_system_config(), "keyboard", "enable_three_finger_exit", "false");
+    return true;
+}
+
 const StartUpStep START_UP_STEPS[] = {
-    {[] { return al_init(); }, "failed to initialize allegro!\n", false},
-    {al_install_audio, "- Unable to install Audio ! \n", true},
-    {al_install_keyboard, "- Unable to install Keyboard ! \n", false},
-    {al_install_mouse, "- Unable to install Mouse ! \n", false},
-    {al_install_joystick, "- Unable to install Joystick ! \n", false},
-    {al_init_primitives_addon, "- Unable to init Primitives Addon ! \n", false},
-    {al_init_image_addon, "- Unable to init Image Addon ! \n", false},
-    {al_init_font_addon, "- Unable to init Font Addon ! \n", false},
-    {al_init_ttf_addon, "- Unable to init TTF Addon ! \n", false},
-    {al_init_acodec_addon, "- Unable to init ACODEC Addon ! \n", true},
-    {[] { return al_reserve_samples(32); }, "- Unable to reserve samples", true},
+    {[] { return al_init(); }, "failed to initialize allegro!\n", Takes::EVERY_START},
+    {al_install_audio, "- Unable to install Audio ! \n", Takes::AUDIO},
+    {noThreeFingerExit, "", Takes::GAME},
+    {al_install_keyboard, "- Unable to install Keyboard ! \n", Takes::EVERY_START},
+    {al_install_mouse, "- Unable to install Mouse ! \n", Takes::EVERY_START},
+    {al_install_joystick, "- Unable to install Joystick ! \n", Takes::EVERY_START},
+    {al_init_primitives_addon, "- Unable to init Primitives Addon ! \n", Takes::EVERY_START},
+    {al_init_image_addon, "- Unable to init Image Addon ! \n", Takes::EVERY_START},
+    {al_init_font_addon, "- Unable to init Font Addon ! \n", Takes::EVERY_START},
+    {al_init_ttf_addon, "- Unable to init TTF Addon ! \n", Takes::EVERY_START},
+    {al_init_acodec_addon, "- Unable to init ACODEC Addon ! \n", Takes::AUDIO},
+    {[] { return al_reserve_samples(32); }, "- Unable to reserve samples", Takes::AUDIO},
 };
 
 const char* const FONT_NAME = "Vedra.ttf";
@@ -74,8 +85,12 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
 
     // Without a display the library fails on a step that does not say why: say it. The display
     // is asked about only then, since a passing connection can make an idle X server reset.
+    const auto taken = [this](Takes takes) {
+        return takes == Takes::EVERY_START || (takes == Takes::AUDIO && _audio) ||
+               (takes == Takes::GAME && _gameWindow);
+    };
     for (const StartUpStep& step : START_UP_STEPS)
-        if ((_audio || !step.audio) && !step.start())
+        if (taken(step.takes) && !step.start())
             return fail(platform::displayAvailable() ? step.failure
                                                      : "- Unable to open the display ! \n");
 

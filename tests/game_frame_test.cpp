@@ -191,6 +191,22 @@ TEST_F(GameFrameTest, AGameThatAsksForVerticalSyncWhereThereIsNoneIsPacedByItsTi
     EXPECT_GE(frames, steps / zarvo::ZarvoGame::MAX_CATCH_UP) << output;
 }
 
+// Ctrl+Alt+End, which Allegro takes for its "three finger exit" (SIGTERM at once), reaches a game
+// as keys: the game goes on, and ends by its own rule with its done.
+TEST_F(GameFrameTest, CtrlAltEndDoesNotEndAGame) {
+    Probe probe(*server, sandbox, pad);
+    probe.client.keyDown(XK_Control_L);
+    probe.client.keyDown(XK_Alt_L);
+    probe.client.tap(XK_End);
+    probe.client.keyUp(XK_Alt_L);
+    probe.client.keyUp(XK_Control_L);
+    EXPECT_TRUE(probe.waitFor("key LCTRL released, up\n")) << probe.program.output();
+    EXPECT_EQ(probe.quit(), 0);
+    const std::string& output = probe.program.output();
+    EXPECT_NE(output.find("key END pressed"), std::string::npos) << output;
+    EXPECT_NE(output.find("\nsteps "), std::string::npos) << output;
+}
+
 // Left and right Shift are two keys; a binding to Left Shift does not answer Right Shift.
 TEST_F(GameFrameTest, RightShiftIsNotLeftShift) {
     Probe probe(*server, sandbox, pad);

@@ -13,7 +13,7 @@ namespace zarvo {
 
 using json = nlohmann::json;
 
-// The window a game starts with (ZarvoEngine::startWindow).
+// The window a game starts with (ZarvoGame::startWindow).
 struct Settings {
     bool fullScreen; // start in fullscreen mode
     int width;       // the back buffer's size in pixels

@@ -14,7 +14,7 @@ namespace zarvo {
 
 // Maps pad buttons of a controller, one after the other, to the inputs the player presses next: a
 // key, a joystick button or a stick direction, taken from the library's events while the game
-// goes on (ZarvoEngine::rebind). A tap however short is taken. Only a press made after the rebind
+// goes on (ZarvoGame::rebind). A tap however short is taken. Only a press made after the rebind
 // started counts, so the key or button that opened it is never bound while it is held; each input
 // taken is waited for to be released before the next button, and the rebind ends once the last
 // one is released. Escape cancels it and gives every button its mapping back. Left and right

@@ -33,10 +33,11 @@ public:
     // unless told otherwise). A game that plays no sound says false, and then starts also where
     // there is no sound output.
     void setAudio(bool audio) { _audio = audio; }
-    // Before init: the window as a game has it (ZarvoEngine::startWindow does this): titled
-    // `title`, and kept in front of the other windows only while it is fullscreen. Otherwise the
-    // window has the library's default title (the program's name) and, once it has been
-    // fullscreen, stays in front of the others.
+    // Before init: the window as a game has it (ZarvoGame::startWindow does this): titled
+    // `title`, kept in front of the other windows only while it is fullscreen, and without
+    // Allegro's "three finger exit" (Ctrl+Alt+End ending the process at once, without the game's
+    // done). Otherwise the window has the library's default title (the program's name) and, once
+    // it has been fullscreen, stays in front of the others.
     void setGameWindow(const std::string& title) {
         _gameWindow = true;
         _title = title;
