@@ -157,4 +157,13 @@ TEST_F(EngineTest, FrameRateCounterReportsTheFramesOfEachSecondAtSixtyTicksASeco
     EXPECT_EQ(game.wait(), 0);
 }
 
+// A game object made before main and destroyed after it: the engine prints nothing from its
+// constructors (the standard output may not be made yet), and releases the library's objects
+// when run ends, before the library's own exit handler.
+TEST_F(EngineTest, AGameMadeBeforeMainStartsAndEnds) {
+    Program game(sandbox, server->environment(), GLOBAL_GAME, {});
+    EXPECT_EQ(game.wait(30s), 0) << game.errorOutput();
+    EXPECT_EQ(game.output(), "done after 3 steps\n");
+}
+
 } // namespace
