@@ -2,6 +2,8 @@
 #   WORK_DIR/installed, WORK_DIR/catch: pong and the walkthrough's game, each out of tree
 #                       against the engine installed from BINARY_DIR into WORK_DIR/prefix
 #                       (find_package);
+#   WORK_DIR/catch-clang: the walkthrough's game again, with clang, whose default standard is older
+#                       than the engine's headers need: the engine's target brings C++17;
 #   WORK_DIR/subdirectory: a project that adds SOURCE_DIR as a subdirectory, with pong.
 # FLAGS: compiler and linker flags both builds need (the sanitizers of an instrumented engine).
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
@@ -17,6 +19,9 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/installed)
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/catch -B ${WORK_DIR}/catch ${configure}
   -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/catch)
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/catch -B ${WORK_DIR}/catch-clang ${configure}
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/catch-clang)
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/subdirectory ${configure}
   -DZARVO_SOURCE_DIR=${SOURCE_DIR})
