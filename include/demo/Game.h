@@ -226,6 +226,10 @@ public:
     void render() override;
 
 protected:
+    // The frame's work after its tick, apart from counting the frame: the keys and the mouse's
+    // buttons acted on, the markers moved and the graphs fed. The picture test runs it frame by
+    // frame without the timer.
+    void updateScene();
     // Draws one frame of the assignment prompt for pad button `id` of player number `player`.
     void runAssignButton(int player, int id);
 

@@ -348,7 +348,11 @@ void Game::update() {
     al_get_mouse_state(&_mouseState);
     _window->pollMouse(&_mouseState);
     al_wait_for_event(_eventQueue, &_event);
+    updateScene();
+    pollFramerate();
+}
 
+void Game::updateScene() {
     if (getKey(ALLEGRO_KEY_ESCAPE))
         _quit = true;
     // Space and Tab act once per press, however long they are held.
@@ -387,8 +391,6 @@ void Game::update() {
         marker.update();
     for (unsigned int i = 0; i < _vecEntityPlayer.size(); ++i)
         moveMarker(i);
-
-    pollFramerate();
 
     _vecGraph[0].addValue(pourcent(_screenH, _vecEntityPlayer[0]._y));
     _vecGraph[1].addValue(pourcent(_screenW, _vecEntityPlayer[0]._x));

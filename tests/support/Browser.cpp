@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <png.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -66,26 +65,6 @@ std::string base64Decoded(const std::string& text) {
         }
     }
     return bytes;
-}
-
-// Read as RGBA so that libpng changes no colour (without alpha it would compose in linear
-// light); the page is opaque, so alpha is dropped.
-Image decodedPng(const std::string& bytes) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
-        throw std::runtime_error(std::string("screenshot: ") + png.message);
-    png.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr))
-        throw std::runtime_error(std::string("screenshot: ") + png.message);
-    Image image(png.width, png.height);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const std::uint8_t* pixel = &pixels[(y * image.width() + x) * 4];
-            image.set(x, y, {pixel[0], pixel[1], pixel[2]});
-        }
-    return image;
 }
 
 // What console.log printed for one call: its arguments' values, as the console shows them.
@@ -310,7 +289,7 @@ void Browser::mouseButton(double x, double y, bool down, const std::string& butt
 
 Image Browser::screenshot() {
     const json result = call("Page.captureScreenshot", {{"format", "png"}});
-    return decodedPng(base64Decoded(result["data"].get<std::string>()));
+    return decodePng(base64Decoded(result["data"].get<std::string>()));
 }
 
 json Browser::evaluate(const std::string& expression) {

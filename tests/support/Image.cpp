@@ -3,10 +3,12 @@
 #include "Wait.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace zarvo::test {
@@ -36,6 +38,37 @@ void Image::savePpm(const std::filesystem::path& path) const {
     out << "P6\n" << _width << " " << _height << "\n255\n";
     for (const Rgb& pixel : _pixels)
         out.put(pixel.r).put(pixel.g).put(pixel.b);
+}
+
+void Image::savePng(const std::filesystem::path& path) const {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(_width);
+    png.height = static_cast<png_uint_32>(_height);
+    png.format = PNG_FORMAT_RGB;
+    static_assert(sizeof(Rgb) == 3, "the pixels are written as they lie in memory");
+    if (!png_image_write_to_file(&png, path.c_str(), 0, _pixels.data(), 0, nullptr))
+        throw std::runtime_error("cannot write " + path.string() + ": " + png.message);
+}
+
+// Read as RGBA so that libpng changes no colour (without alpha it would compose in linear
+// light); alpha is dropped.
+Image decodePng(const std::string& bytes) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
+        throw std::runtime_error(std::string("PNG: ") + png.message);
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr))
+        throw std::runtime_error(std::string("PNG: ") + png.message);
+    Image image(png.width, png.height);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint8_t* pixel = &pixels[(y * image.width() + x) * 4];
+            image.set(x, y, {pixel[0], pixel[1], pixel[2]});
+        }
+    return image;
 }
 
 void expectPixelsBecome(const std::function<Image()>& read,

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace zarvo::test {
@@ -38,12 +39,17 @@ public:
     int count(Rgb colour) const;
     // Saves as binary PPM, for looking at a failing case.
     void savePpm(const std::filesystem::path& path) const;
+    // Saves as an 8-bit RGB PNG; throws when it cannot.
+    void savePng(const std::filesystem::path& path) const;
 
 private:
     int _width = 0;
     int _height = 0;
     std::vector<Rgb> _pixels;
 };
+
+// The pixels of a PNG file's content, alpha dropped; throws when they cannot be read.
+Image decodePng(const std::string& bytes);
 
 // Reads pixels with `read` until every one has the colour `expected` gives for its position plus
 // (`left`, `top`), as a program shows its frames some time after it drew them; then fails naming

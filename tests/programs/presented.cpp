@@ -1,0 +1,7 @@
+#include "presented.h"
+
+#include <GL/glx.h>
+
+void awaitPresented() {
+    XSync(glXGetCurrentDisplay(), False);
+}
