@@ -193,6 +193,8 @@ int Controller::getButton(int id, ALLEGRO_KEYBOARD_STATE* /*keyState: the key is
         return 0;
     if (latchedOrKey(*button, *this))
         return 1;
+    if (!joyState)
+        return 0;
     // The snapshot's pad is the caller's: only the library's arrays bound the numbers.
     const int buttons = static_cast<int>(std::size(joyState->button));
     if (button->_idButton >= 0 && button->_idButton < buttons &&
@@ -205,6 +207,9 @@ int Controller::getButton(int id, ALLEGRO_KEYBOARD_STATE* /*keyState: the key is
 }
 
 bool Controller::getKey(int keyCode) {
+    // The library reads any other code outside its state.
+    if (keyCode < 0 || keyCode >= ALLEGRO_KEY_MAX)
+        return false;
     al_get_keyboard_state(&_keyState);
     return al_key_down(&_keyState, keyCode);
 }

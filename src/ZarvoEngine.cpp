@@ -49,7 +49,7 @@ void ZarvoEngine::setFramerate(int framerate) {
 }
 
 int ZarvoEngine::startWindow(const char* title, const Settings& settings) {
-    _window->setGameWindow(title);
+    _window->setGameWindow(title ? title : "");
     if (_window->init(title, settings.width, settings.height, settings.scaleWin, settings.scaleFull,
                       settings.fullScreen) != 0)
         return 1;

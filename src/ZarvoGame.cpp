@@ -76,6 +76,9 @@ bool ZarvoGame::sessionBeforeStep() {
 int ZarvoGame::run() {
     if (initZarvoEngine() != 0)
         return engineLog(1, "- init ZarvoEngine error !\n");
+    // The frames take the window's events and draw into it: an init that made none has failed.
+    if (!_window->ready("run"))
+        return engineFailure(1, "- " + _window->failure() + " ! \n");
     if (_session && !_session->replaying())
         _session->start(static_cast<int>(_framerate));
     return platform::runFrames(

@@ -156,7 +156,12 @@ public:
     void addKey(int id, int keyCode);
     void setButton(int id, bool pressed);
     int getButton(int id);
+    // As getButton(id), with the pad's inputs read from `joyState` (a null one has none pressed;
+    // the key is read afresh, whatever `keyState`): 1 for a latched press or the key, 2 for the
+    // pad's button, 3 or 4 for the stick's positive or negative side, 0 for none.
     int getButton(int id, ALLEGRO_KEYBOARD_STATE* keyState, ALLEGRO_JOYSTICK_STATE* joyState);
+    // Whether the key is down now; a code that is no key (below 0, or ALLEGRO_KEY_MAX and
+    // beyond) is up, and so is a mapping's.
     bool getKey(int keyCode);
     void pollJoystick();
     // The mapping in slot `id`, or null for an empty slot or a number that is no slot.
