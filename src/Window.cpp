@@ -70,11 +70,15 @@ int Window::fail(const std::string& line) {
 int Window::init(const char* name, int screenW, int screenH, int scaleWin, int scaleFull,
                  bool fullScreen) {
     _failure.clear();
+    // A second display would leave the first one open with nothing to close it.
+    if (_windowDisplay)
+        return fail("- Unable to make a second window: this one is open ! \n");
+    _closed = false;
     // Every factor is found by dividing by the buffer's sides.
     if (screenW < 1 || screenH < 1)
         return fail("- Unable to make a back buffer of " + std::to_string(screenW) + "x" +
                     std::to_string(screenH) + " pixels ! \n");
-    _name = name;
+    _name = name ? name : "";
     _screenW = screenW;
     _screenH = screenH;
     _scaleWin = scaleWin;
@@ -99,8 +103,8 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     // maximum, as a scale change would limit it. The stored factors stay as configured, so that
     // the other mode still shows its own factor on a larger monitor.
     pollMonitor(_currentMonitor);
-    const int windowedScale = scaleFor(-1, _scaleWin, getMaxScale(), false);
-    const int fullScreenScale = scaleFor(-1, _scaleFull, getMaxScale(), true);
+    const int windowedScale = scaleFor(-1, _scaleWin, monitorFits(), false);
+    const int fullScreenScale = scaleFor(-1, _scaleFull, monitorFits(), true);
 
     // ALLEGRO_VSYNC: 1 waits for the vertical sync, 2 never waits.
     al_set_new_display_option(ALLEGRO_VSYNC, _vsync ? 1 : 2, ALLEGRO_SUGGEST);
@@ -128,27 +132,42 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     return engineLog(0, "- init Window OK !\n");
 }
 
+bool Window::ready(const char* call) const {
+    if (_windowDisplay)
+        return true;
+    _failure = std::string("No window for ") + call +
+               (_closed ? ": done has closed it" : ": init has not made one");
+    return false;
+}
+
 int Window::done() {
+    if (!ready("done"))
+        return 1;
     if (_font)
         al_destroy_font(_font);
     if (_windowBuffer)
         al_destroy_bitmap(_windowBuffer);
-    if (_windowDisplay) {
-        platform::keepLastPicture(_windowDisplay);
-        al_destroy_display(_windowDisplay);
-    }
+    platform::keepLastPicture(_windowDisplay);
+    al_destroy_display(_windowDisplay);
     _font = nullptr;
     _windowBuffer = nullptr;
     _windowDisplay = nullptr;
+    _closed = true;
+    // A display opened again has presented nothing yet.
+    _presentedW = _presentedH = 0;
     return engineLog(0, "- done Window OK \n");
 }
 
 void Window::beginRender() {
+    if (!ready("beginRender"))
+        return;
     al_set_target_bitmap(_windowBuffer);
     al_get_window_position(_windowDisplay, &_x, &_y);
 }
 
 void Window::endRender() {
+    if (!ready("endRender"))
+        return;
     al_set_target_backbuffer(_windowDisplay);
     // The copy replaces the pixels it covers: over black, the default blender gave the buffer's
     // colours whatever their alpha, and that is what a plain copy writes, without reading the
@@ -176,11 +195,15 @@ void Window::endRender() {
 }
 
 void Window::toggleFullScreen(int scale) {
+    if (!ready("toggleFullScreen"))
+        return;
     _isFullScreen = !_isFullScreen;
     setScale(scale);
 }
 
 void Window::switchMonitor(int scale) {
+    if (!ready("switchMonitor"))
+        return;
     _currentMonitor += 1;
     if (_currentMonitor >= al_get_num_video_adapters())
         _currentMonitor = 0;
@@ -191,6 +214,8 @@ void Window::switchMonitor(int scale) {
 // active mode's stored factor, so that a factor that was the largest on the monitor left stays the
 // largest on the new one, and a smaller one stays where it fits.
 void Window::setMonitor(int monitor, int /*scale*/) {
+    if (!ready("setMonitor"))
+        return;
     _isMaxScale = storedScale() == scaleFor(0, storedScale(), getMaxScale(), _isFullScreen);
     _currentMonitor = monitor;
     pollMonitor(monitor);
@@ -201,6 +226,8 @@ void Window::setMonitor(int monitor, int /*scale*/) {
 // The request is resolved on the monitor stored, and applied on the one the window is on now: they
 // differ after the user has dragged the window to another monitor.
 void Window::setScale(int scale) {
+    if (!ready("setScale"))
+        return;
     pollMonitor(_currentMonitor);
     const int resolved = scaleFor(scale, storedScale(), getMaxScale(), _isFullScreen);
     setWindow(_windowDisplay, currentMonitor(_windowDisplay), _isFullScreen, resolved);
@@ -210,6 +237,8 @@ void Window::setScale(int scale) {
 // take a user's request limit it first, and the window's size is exactly the factor asked for.
 // `display` is the window's own display, the only one its callers pass: every step works on it.
 void Window::setWindow(ALLEGRO_DISPLAY* display, int adapter, bool isFullScreen, int scale) {
+    if (!ready("setWindow"))
+        return;
     _isFullScreen = isFullScreen;
     _currentMonitor = adapter;
     al_set_display_flag(display, ALLEGRO_FRAMELESS, isFullScreen);
@@ -242,6 +271,10 @@ int Window::storedScale() const {
 }
 
 int Window::getMaxScale() {
+    return ready("getMaxScale") ? monitorFits() : 1;
+}
+
+int Window::monitorFits() const {
     return fitsOn(_currentMonitorW, _currentMonitorH, _screenW, _screenH);
 }
 
@@ -269,6 +302,8 @@ int Window::currentMonitor(ALLEGRO_DISPLAY* display) {
 }
 
 void Window::toBuffer(int displayX, int displayY, float& x, float& y) const {
+    if (!ready("toBuffer"))
+        return;
     if (_isFullScreen) {
         x = (displayX - _viewX) / _scaleFull;
         y = (displayY - _viewY) / _scaleFull;
@@ -281,6 +316,8 @@ void Window::toBuffer(int displayX, int displayY, float& x, float& y) const {
 }
 
 void Window::setMousePos(int x, int y) {
+    if (!ready("setMousePos"))
+        return;
     al_set_mouse_xy(_windowDisplay, x, y);
 }
 

@@ -18,10 +18,10 @@ ZarvoGame::~ZarvoGame() {
     release();
 }
 
-int ZarvoGame::startWindow(const std::string& title, const Settings& settings) {
-    _window.setGameWindow(title);
-    if (_window.init(title.c_str(), settings.width, settings.height, settings.scaleWin,
-                     settings.scaleFull, settings.fullScreen) != 0)
+int ZarvoGame::startWindow(const char* title, const Settings& settings) {
+    _window.setGameWindow(title ? title : "");
+    if (_window.init(title, settings.width, settings.height, settings.scaleWin, settings.scaleFull,
+                     settings.fullScreen) != 0)
         return 1;
     _queue = al_create_event_queue();
     _timer = al_create_timer(stepSeconds());
@@ -125,9 +125,10 @@ int ZarvoGame::run() {
         release();
         return engineLog(1, "- init Game error !\n");
     }
-    if (!_queue) {
+    // The frames take the window's events and draw into it: an init that made none has failed.
+    if (!_window.ready("run")) {
         release();
-        return engineFailure(1, "- init Game error: no window (startWindow) !\n");
+        return engineFailure(1, "- " + _window.failure() + " ! \n");
     }
     if (_session && !_session->replaying())
         _session->start(STEPS_PER_SECOND);

@@ -22,10 +22,13 @@ void setButton(Controller& pad, int id, bool pressed);
 // 1 while pad button `id` is pressed: its latch (consumed), its key, its joystick button or its
 // stick direction; 0 otherwise.
 int getButton(Controller& pad, int id);
-// As getButton, with the pad read from the caller's `joyState`: 1 for the latch or the key, 2
-// for the joystick button, 3 or 4 for the stick pushed to its positive or negative side.
+// As getButton, with the pad read from the caller's `joyState` (a null one has none pressed; the
+// key is read afresh, whatever `keyState`): 1 for the latch or the key, 2 for the joystick
+// button, 3 or 4 for the stick pushed to its positive or negative side, 0 for none.
 int getButton(Controller& pad, int id, ALLEGRO_KEYBOARD_STATE* keyState,
               ALLEGRO_JOYSTICK_STATE* joyState);
+// Whether the key is down now; a code that is no key (below 0, or ALLEGRO_KEY_MAX and beyond) is
+// up, and so is a mapping's.
 bool getKey(int keyCode);
 // Reads the state of every connected pad, the list of pads brought up to date first.
 void pollJoystick(Controller& pad);

@@ -15,6 +15,12 @@ namespace zarvo {
 // frameless window covering the monitor with the picture centred on black. Each mode keeps its
 // own factor. A factor argument of 0 means the mode's largest; -1 the mode's stored factor (the
 // rule is scaleFor, in src/Scale.h).
+//
+// Its calls work on the window from the init that made it until done closes it. Without one
+// (before init, after an init that failed, after done) a call that acts on the window does
+// nothing, or gives 1 where it gives a number (done, getMaxScale), and failure() says why;
+// nothing is printed, since such a call may come every frame. font(), display() and buffer() are
+// then null.
 class Window {
 public:
     Window();
@@ -22,12 +28,17 @@ public:
 
     // Starts the library with all its subsystems, creates the display, the buffer and the font,
     // and places the window on monitor 0. 0 on success, 1 after printing what failed.
-    // A buffer side below 1 is refused before anything starts.
+    // A buffer side below 1 is refused before anything starts, and so is a second window while
+    // this one is open (done it first). A null name is an empty one.
     int init(const char* name, int screenW, int screenH, int scaleWin, int scaleFull,
              bool fullScreen);
-    // Why the last init failed, as a line a game can print, also with the engine's lines off
-    // ("Unable to create the display"); empty after a success.
+    // Why the last init failed, or the last call that found no window, as a line a game can
+    // print, also with the engine's lines off ("Unable to create the display", "No window for
+    // setScale: done has closed it"); empty after an init that succeeded.
     const std::string& failure() const { return _failure; }
+    // Whether the window is there for `call`; if not, failure() says so, naming `call`.
+    bool ready(const char* call) const;
+    // Closes the window; init may open it again.
     int done();
     // Before init: whether init starts the audio system, its codecs and 32 samples (it does
     // unless told otherwise). A game that plays no sound says false, and then starts also where
@@ -94,7 +105,7 @@ protected:
     void setViewAtCenter(int scale);
     void pollMonitor(int adapter);
 
-    const char* _name = nullptr;
+    std::string _name;
     int _screenW = 0;
     int _screenH = 0;
     int _scaleWin = 0;
@@ -123,11 +134,16 @@ private:
     int fail(const std::string& line);
     // The active mode's factor.
     int storedScale() const;
+    // getMaxScale's answer, for init before the window is there.
+    int monitorFits() const;
 
     ALLEGRO_DISPLAY* _windowDisplay = nullptr;
     ALLEGRO_BITMAP* _windowBuffer = nullptr;
     ALLEGRO_FONT* _font = nullptr;
-    std::string _failure;
+    // Set by done: which way ready() finds no window.
+    bool _closed = false;
+    // Also set by the queries that find no window.
+    mutable std::string _failure;
     // The display's size at the latest frame presented.
     int _presentedW = 0;
     int _presentedH = 0;

@@ -80,7 +80,7 @@ protected:
     // The usual start of init: the window as `settings` say (Window::init), titled `title` and
     // kept in front of other windows only while fullscreen. 0 on success; 1 when the window
     // could not be made (window().failure() says why), or a window was made already.
-    int startWindow(const std::string& title, const Settings& settings);
+    int startWindow(const char* title, const Settings& settings);
     Window& window() { return _window; }
 
     // The input of the current step (see Input); a recording's while a replay runs.

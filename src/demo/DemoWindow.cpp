@@ -20,7 +20,7 @@ void DemoWindow::pollMouse(ALLEGRO_MOUSE_STATE* mouseState) {
 }
 
 void DemoWindow::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
-    if (sizeX <= 0 || sizeY <= 0)
+    if (!ready("drawGrid") || sizeX <= 0 || sizeY <= 0)
         return;
     const GridMade wanted{static_cast<float>(sizeX),
                           static_cast<float>(sizeY),

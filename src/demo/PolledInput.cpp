@@ -66,6 +66,8 @@ int getButton(Controller& pad, int id, ALLEGRO_KEYBOARD_STATE* /*keyState: the k
         return 0;
     if (latchedOrKey(*button))
         return 1;
+    if (!joyState)
+        return 0;
     // The snapshot's pad is the caller's: only the library's arrays bound the numbers.
     const int buttons = static_cast<int>(std::size(joyState->button));
     if (button->_idButton >= 0 && button->_idButton < buttons &&
@@ -78,6 +80,9 @@ int getButton(Controller& pad, int id, ALLEGRO_KEYBOARD_STATE* /*keyState: the k
 }
 
 bool getKey(int keyCode) {
+    // The library reads any other code outside its state.
+    if (keyCode < 0 || keyCode >= ALLEGRO_KEY_MAX)
+        return false;
     ALLEGRO_KEYBOARD_STATE keyState;
     al_get_keyboard_state(&keyState);
     return al_key_down(&keyState, keyCode);
