@@ -1,7 +1,6 @@
 #include "Session.h"
 
 #include "FileContent.h"
-#include "Random.h"
 
 #include <cerrno>
 #include <cstring>
