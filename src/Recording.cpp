@@ -1,5 +1,6 @@
-// The recording's file: "ZREC", a version byte, the header (its length, then JSON text), then
-// records of one tag byte each, numbers as unsigned LEB128 (signed ones zigzag-coded first):
+// The recording's file: "ZREC", a version byte (RecordingWriter::VERSION; every version up to it
+// is read, each replaying to the same state as ever), the header (its length, then JSON text),
+// then records of one tag byte each, numbers as unsigned LEB128 (signed ones zigzag-coded first):
 //   0x00                      the end of a step's changes: the step itself
 //   0x01 n                    n steps without changes
 //   0x10 key state            a key's state (StepChanges::DOWN, PRESSED, RELEASED)
@@ -322,7 +323,7 @@ std::optional<RecordingReader> RecordingReader::read(const std::string& bytes,
         return std::nullopt;
     }
     const auto version = static_cast<std::uint8_t>(bytes[sizeof MAGIC]);
-    if (version != RecordingWriter::VERSION) {
+    if (version < 1 || version > RecordingWriter::VERSION) {
         error = version > RecordingWriter::VERSION
                     ? "it is of a newer format (" + std::to_string(version) +
                           ") than this engine reads (" + std::to_string(RecordingWriter::VERSION) +

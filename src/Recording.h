@@ -62,7 +62,13 @@ struct RecordingLimits {
 // end mark on finish. A recording without its end mark is a truncated one.
 class RecordingWriter {
 public:
-    static constexpr std::uint8_t VERSION = 1;
+    // The format's version. Every later change of the format keeps older recordings replaying
+    // to the same state: the reader reads each earlier version as it was written, and a new
+    // meaning is given new bytes or a new header key, never old ones.
+    //   1: the first.
+    //   2: the header names the generator of random ("random": "pcg32"); a recording that names
+    //      none, as every version 1 recording, replays with the C standard's example of rand.
+    static constexpr std::uint8_t VERSION = 2;
 
     // Opens `file`, replacing it. Nothing when it cannot be opened (`error` says why).
     static std::optional<RecordingWriter> open(const std::string& file, std::string& error);

@@ -1,7 +1,5 @@
 #include "Session.h"
 
-#include "Seeds.h"
-
 #include "FileContent.h"
 
 #include <cerrno>
@@ -21,8 +19,24 @@ bool operator!=(const Input::PadButtonState& a, const Input::PadButtonState& b) 
            a.strength != b.strength;
 }
 
-// The session the seeds of seedRandom pass through: the last one made that still lives.
+// The session the seeds of seedRandom pass through, and whose generator random draws from: the
+// last one made that still lives.
 Session* seedsTaker = nullptr;
+
+// random's generator, as a recording's header names it ("random").
+const char* const PCG32_NAME = "pcg32";
+
+// The generator the steps of the recording with `header` drew from: the one it names, or, for a
+// recording made before headers named one, the C standard's example of rand. Nothing for a name
+// this engine does not know.
+std::optional<RandomGenerator> generatorOf(const nlohmann::json& header) {
+    const auto named = header.find("random");
+    if (named == header.end())
+        return RandomGenerator::StandardExample;
+    if (*named == PCG32_NAME)
+        return RandomGenerator::Pcg32;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -30,9 +44,10 @@ RecordingLimits recordingLimits() {
     return {ALLEGRO_KEY_MAX, Input::MOUSE_BUTTONS + 1, MAX_BUTTONS, Input::HELD_PADS};
 }
 
-Session::Session(std::string game) : _game(std::move(game)) {
+Session::Session(std::string game, RandomGenerator generator) : _game(std::move(game)) {
     seedsTaker = this;
     filterSeeds([this](std::uint32_t given) { return seed(given); });
+    drawFrom(generator);
 }
 
 Session::~Session() {
@@ -41,6 +56,7 @@ Session::~Session() {
         return;
     seedsTaker = nullptr;
     filterSeeds({});
+    drawFrom(RandomGenerator::Pcg32);
 }
 
 std::unique_ptr<Session> Session::recording(const std::string& file, const std::string& game,
@@ -49,7 +65,7 @@ std::unique_ptr<Session> Session::recording(const std::string& file, const std::
     std::optional<RecordingWriter> writer = RecordingWriter::open(file, error);
     if (!writer)
         return nullptr;
-    std::unique_ptr<Session> session(new Session(game));
+    std::unique_ptr<Session> session(new Session(game, RandomGenerator::Pcg32));
     session->_writer.emplace(std::move(*writer));
     return session;
 }
@@ -65,7 +81,12 @@ std::unique_ptr<Session> Session::replay(const std::string& file, const std::str
         RecordingReader::read(*bytes, game, recordingLimits(), error);
     if (!reader)
         return nullptr;
-    std::unique_ptr<Session> session(new Session(game));
+    const std::optional<RandomGenerator> generator = generatorOf(reader->header());
+    if (!generator) {
+        error = "it was made with a random generator this engine does not know";
+        return nullptr;
+    }
+    std::unique_ptr<Session> session(new Session(game, *generator));
     session->_reader.emplace(std::move(*reader));
     session->_input.holdPadStates(false);
     // Step 0: what came before the first step, the seeds of the game's init.
@@ -85,7 +106,10 @@ nlohmann::json Session::value(const std::string& name, const nlohmann::json& liv
 }
 
 void Session::start(int stepsPerSecond) {
-    _writer->begin({{"game", _game}, {"stepsPerSecond", stepsPerSecond}, {"start", _start}});
+    _writer->begin({{"game", _game},
+                    {"stepsPerSecond", stepsPerSecond},
+                    {"start", _start},
+                    {"random", PCG32_NAME}});
     _writer->step(_changes);
     _changes = StepChanges{};
 }

@@ -4,6 +4,7 @@
 // A game's session recorded into a file, or played back from one (ZarvoGame::recordTo,
 // replayFrom, startReplay): what its steps read, step by step.
 
+#include "Random.h"
 #include "Recording.h"
 #include <zarvo/Input.h>
 
@@ -49,7 +50,8 @@ public:
     bool finish();
 
 private:
-    explicit Session(std::string game);
+    // Until it goes, the seeds of seedRandom pass through it and random draws from `generator`.
+    Session(std::string game, RandomGenerator generator);
     // A seed given to seedRandom: recorded, or replaced by the next one recorded.
     std::uint32_t seed(std::uint32_t given);
     void apply(const StepChanges& changes);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace zarvo;
 using zarvo::test::CoutCapture;
 
@@ -46,7 +48,7 @@ TEST(ArgumentsTest, AWindowWithoutPixelsIsRefusedWithItsReason) {
 }
 
 TEST(ArgumentsTest, ARandomCountBelowOneGivesTheBeginning) {
-    for (int count : {0, -1, -100})
+    for (int count : {0, -1, -100, INT_MIN})
         EXPECT_EQ(random(5, count), 5) << count;
     EXPECT_EQ(random(5, 1), 5);
 }

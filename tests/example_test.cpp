@@ -439,9 +439,11 @@ void PrintTo(const BadRecording& recording, std::ostream* out) {
     *out << recording.name;
 }
 
-// A recording's start: its header for `game`, and step 0 without changes.
-std::string recordingStart(const std::string& game, char version = 1) {
-    const std::string header = R"({"game":")" + game + R"(","start":{},"stepsPerSecond":60})";
+// A recording's start: its header for `game` (with `more` of it), and step 0 without changes.
+std::string recordingStart(const std::string& game, char version = 1,
+                           const std::string& more = "") {
+    const std::string header =
+        R"({"game":")" + game + R"(","start":{},"stepsPerSecond":60)" + more + "}";
     return std::string("ZREC") + version + static_cast<char>(header.size()) + header + '\0';
 }
 
@@ -452,8 +454,11 @@ const BadRecording badRecordings[] = {
     {"Truncated", [] { return readFile(ATTRACT_RECORDING).substr(0, 200); }, "it is truncated"},
     {"AnotherGames", [] { return recordingStart("catch") + "\xff\x01"; },
      "it is a recording of catch, not of pong"},
-    {"FromTheFuture", [] { return recordingStart("pong", 2) + "\xff\x01"; },
-     "it is of a newer format (2) than this engine reads (1)"},
+    {"FromTheFuture", [] { return recordingStart("pong", 3) + "\xff\x01"; },
+     "it is of a newer format (3) than this engine reads (2)"},
+    {"OfAnUnknownGenerator",
+     [] { return recordingStart("pong", 2, R"(,"random":"xorshift")") + "\xff\x01"; },
+     "it was made with a random generator this engine does not know"},
     {"UnknownRecord", [] { return recordingStart("pong") + std::string("\x7e\x00\xff\x02", 4); },
      "it is damaged at byte " + std::to_string(recordingStart("pong").size())},
     {"WrongStepCount", [] { return recordingStart("pong") + std::string("\x00\xff\x05", 3); },

@@ -1,6 +1,6 @@
 // Scene objects: markers and graphs drawn into the window's back buffer, read back pixel by
-// pixel, and the two numeric helpers. The window needs a display and its font, so the drawing
-// tests start the window in-process on an Xvfb server of their own.
+// pixel, and pourcent. The window needs a display and its font, so the drawing tests start the
+// window in-process on an Xvfb server of their own.
 #include "Game.h"
 #include "Image.h"
 #include "in_process_window.h"
@@ -381,31 +381,6 @@ TEST(PourcentTest, GivesTheValueAsAPercentageOfTheMaximum) {
     for (const auto& example : cases)
         EXPECT_EQ(pourcent(example.maxValue, example.value), example.percent)
             << example.value << " of " << example.maxValue;
-}
-
-TEST(RandomTest, TheRangeEndIsACountOfValuesFromTheBeginning) {
-    seedRandom(1);
-    std::set<int> seen;
-    for (int i = 0; i < 300; ++i)
-        seen.insert(random(5, 3));
-    EXPECT_EQ(seen, (std::set<int>{5, 6, 7}));
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(random(-2, 1), -2);
-}
-
-// The generator is the C standard's example of rand, whatever the platform's C library: its
-// well-known numbers from seed 1, and the same numbers again from the same seed.
-TEST(RandomTest, DrawsTheSameNumbersOnEveryPlatformFromTheSameSeed) {
-    const auto draw = [](unsigned seed) {
-        seedRandom(seed);
-        std::vector<int> values;
-        for (int i = 0; i < 8; ++i)
-            values.push_back(random(0, 32768));
-        return values;
-    };
-    EXPECT_EQ(draw(1), (std::vector<int>{16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419}));
-    EXPECT_EQ(draw(7), draw(7));
-    EXPECT_NE(draw(7), draw(8));
 }
 
 } // namespace

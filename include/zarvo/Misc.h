@@ -33,14 +33,15 @@ std::string oneLine(std::string text);
 
 float pourcent(float maxValue, float value);
 
-// `endRange` is a count, not an upper bound: the result lies in beginRange .. beginRange +
-// endRange - 1. A count below 1 leaves no choice: the result is beginRange. Drawn from the
-// engine's own generator (the C standard's example of rand, 0 to 32767), which gives the same
+// A whole number from `begin` to `begin + count - 1`, each as likely, for any count up to
+// INT_MAX. A count below 1 leaves no choice: the result is `begin`. No result exceeds INT_MAX:
+// where the range would pass it, the count is cut short (random(INT_MAX - 1, 10) gives
+// INT_MAX - 1 or INT_MAX). Drawn from the engine's own generator (PCG32), which gives the same
 // numbers on every platform, and every run until it is seeded: see seedRandom.
-int random(int beginRange, int endRange);
+int random(int begin, int count);
 // Seeds the generator behind random: seedRandom(std::time(nullptr)) once in a game's init for
 // other numbers each run, a fixed seed to play the same run again. A recorded session keeps the
-// seeds, and its replay seeds with them instead.
+// seeds, and its replay seeds with them instead, for the generator the recording was made with.
 void seedRandom(unsigned int seed);
 
 } // namespace zarvo
