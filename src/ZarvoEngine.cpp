@@ -1,13 +1,15 @@
 #include <zarvo/ZarvoEngine.h>
 
 #include "EngineLog.h"
+#include "FrameInput.h"
 #include "Pads.h"
 #include "Platform.h"
 #include <zarvo/Data.h>
 
 namespace zarvo {
 
-ZarvoEngine::ZarvoEngine() {
+ZarvoEngine::ZarvoEngine()
+    : _frameInput(std::make_unique<FrameInput>()), _stepInput(_frameInput.get()) {
     _quit = false;
     _window = std::make_shared<Window>();
     engineLog(0, "- ZarvoEgine Created !\n");
@@ -79,12 +81,13 @@ ZarvoEngine::Gathered ZarvoEngine::gatherEvents(bool waitForTick) {
     }
     while (al_get_next_event(_eventQueue, &_event))
         take(_event, gathered);
-    // The list of pads follows the library's reports of pads plugged in or unplugged, which it
-    // takes from a queue of its own: this keeps that queue short in a game that reads no pad.
-    seatedPads();
+    // The list of pads follows the library's reports of pads plugged in or unplugged here, and
+    // stays as it is until the next frame.
+    followPadChanges();
     if (const std::optional<Rebind::End> end = _rebind.takeEnd()) {
         _stepInputElsewhere = true;
-        rebindEnded(*end->pad, end->completed);
+        if (end->pad)
+            rebindEnded(*end->pad, end->completed);
     }
     return gathered;
 }
@@ -96,8 +99,11 @@ void ZarvoEngine::take(const ALLEGRO_EVENT& event, Gathered& gathered) {
     }
     if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE)
         gathered.closeAsked = true;
+    // The rebind and the input see the pads as this event leaves them.
+    if (event.type == ALLEGRO_EVENT_JOYSTICK_CONFIGURATION)
+        followPadChanges();
     _rebind.take(event);
-    _frameInput.take(event);
+    _frameInput->take(event);
 }
 
 void ZarvoEngine::rebind(Controller& pad, std::vector<int> buttons) {
@@ -108,13 +114,13 @@ void ZarvoEngine::rebind(Controller& pad, std::vector<int> buttons) {
 }
 
 void ZarvoEngine::readStepsFrom(const Input* input, std::optional<bool> rebinding) {
-    _stepInput = input ? input : &_frameInput;
+    _stepInput = input ? input : _frameInput.get();
     _replayedRebinding = rebinding;
 }
 
 void ZarvoEngine::closeInputStep() {
-    _frameInput.mute(_rebind.active() || _stepInputElsewhere);
-    _frameInput.closeStep(*_window);
+    _frameInput->mute(_rebind.active() || _stepInputElsewhere);
+    _frameInput->closeStep(*_window);
     _stepInputElsewhere = false;
 }
 

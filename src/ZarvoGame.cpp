@@ -107,7 +107,7 @@ void ZarvoGame::update() {
             continue;
         step(1.0 / _framerate);
         if (_session)
-            _session->afterStep(input(), rebinding());
+            _session->afterStep(liveInput(), rebinding());
         ++_steps;
     }
     pollFramerate();

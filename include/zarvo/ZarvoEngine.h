@@ -14,6 +14,7 @@
 
 namespace zarvo {
 
+class FrameInput;
 struct Settings;
 
 // The base of every game: drives init, then update and render once per frame-timer tick until
@@ -66,7 +67,8 @@ public:
     // (PAD_UNDEFINED while an input taken is waited for to be released).
     Controller* rebindPad() const { return _rebind.pad(); }
     int rebindButton() const { return _rebind.button(); }
-    // Called once a rebind has ended: `completed` is false when it was cancelled with Escape.
+    // Called once a rebind has ended: `completed` is false when it was cancelled with Escape. A
+    // rebind whose controller is destroyed ends without this call: there is no pad to name.
     virtual void rebindEnded(Controller& /*pad*/, bool /*completed*/) {}
 
 protected:
@@ -109,7 +111,7 @@ protected:
     // Ends the input's step: the queries of input() answer for the events taken so far.
     void closeInputStep();
     // The live input, whatever the steps read.
-    Input& liveInput() { return _frameInput; }
+    FrameInput& liveInput() { return *_frameInput; }
     // What the steps read from now on: `input`, or the live input (null). While replaying,
     // `rebinding` is engaged, and rebinding() reads it (_replayedRebinding).
     void readStepsFrom(const Input* input, std::optional<bool> rebinding);
@@ -122,8 +124,8 @@ private:
     void take(const ALLEGRO_EVENT& event, Gathered& gathered);
 
     // Filled by gatherEvents only: a game that waits by itself (the demo) takes nothing.
-    Input _frameInput;
-    const Input* _stepInput = &_frameInput;
+    std::unique_ptr<FrameInput> _frameInput;
+    const Input* _stepInput;
     Rebind _rebind;
     bool _listening = false;
     // The input's last step was someone else's (a rebind that has ended since, or the key that
