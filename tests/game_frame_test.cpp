@@ -322,10 +322,12 @@ TEST_F(GameFrameTest, ARecordedSessionGoesOnWhenItsControllerIsDestroyed) {
         ASSERT_TRUE(probe.waitFor("pad replaced\n")) << probe.program.output();
         // The new controller finds the button held, and sees it go and come again.
         pad.setButton(BTN_SOUTH, false);
-        ASSERT_TRUE(probe.waitFor("PAD_A released, up\n")) << probe.program.output();
+        ASSERT_TRUE(probe.waitFor("PAD_A released, up\n"))
+            << probe.program.output() << probe.program.errorOutput();
         pad.setButton(BTN_SOUTH, true);
         pad.setButton(BTN_SOUTH, false);
-        ASSERT_TRUE(probe.waitFor("PAD_A released, up\n", 2)) << probe.program.output();
+        ASSERT_TRUE(probe.waitFor("PAD_A released, up\n", 2))
+            << probe.program.output() << probe.program.errorOutput();
         EXPECT_EQ(probe.quit(), 0) << probe.program.errorOutput();
         recorded = padLines(probe.program.output());
     }
@@ -342,9 +344,11 @@ TEST_F(GameFrameTest, ARebindEndsWhenItsControllerIsDestroyed) {
     probe.client.tap(XK_F5);
     ASSERT_TRUE(probe.waitFor("pad replaced while rebinding\n")) << probe.program.output();
     probe.client.tap(XK_w);
-    ASSERT_TRUE(probe.waitFor("rebind ended unseen\n")) << probe.program.output();
+    ASSERT_TRUE(probe.waitFor("rebind ended unseen\n"))
+        << probe.program.output() << probe.program.errorOutput();
     probe.client.tap(XK_space);
-    ASSERT_TRUE(probe.waitFor("key SPACE released, up\n")) << probe.program.output();
+    ASSERT_TRUE(probe.waitFor("key SPACE released, up\n"))
+        << probe.program.output() << probe.program.errorOutput();
     EXPECT_EQ(probe.quit(), 0) << probe.program.errorOutput();
     EXPECT_EQ(probe.program.output().find("rebind c"), std::string::npos) << probe.program.output();
 }
