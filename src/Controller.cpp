@@ -55,6 +55,12 @@ Controller& Controller::operator=(const Controller& other) {
     return *this;
 }
 
+ControllerHandle Controller::handle() {
+    ControllerHandle handle;
+    handle._controller = _self;
+    return handle;
+}
+
 Controller::~Controller() {
     engineLog(0, "--- Controller \n ");
     for (int i = MAX_BUTTONS - 1; i >= 0; --i)

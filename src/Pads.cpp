@@ -12,6 +12,8 @@ namespace {
 
 std::vector<SeatedPad> pads;
 int listVersion = 0;
+// Whether the engine-owned frame takes the changes (followPadChanges) in place of the queries.
+bool changesTakenByFrame = false;
 // Receives the library's joystick events, of which only the configuration events (a pad plugged
 // in or unplugged) count here; made once the joystick driver is installed.
 ALLEGRO_EVENT_QUEUE* configurationEvents = nullptr;
@@ -81,13 +83,20 @@ void followJoystickChanges() {
 
 } // namespace
 
-const std::vector<SeatedPad>& seatedPads() {
+void followPadChanges() {
+    changesTakenByFrame = true;
     followJoystickChanges();
+}
+
+const std::vector<SeatedPad>& seatedPads() {
+    if (!changesTakenByFrame)
+        followJoystickChanges();
     return pads;
 }
 
 int padListVersion() {
-    followJoystickChanges();
+    if (!changesTakenByFrame)
+        followJoystickChanges();
     return listVersion;
 }
 

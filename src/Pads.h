@@ -18,8 +18,13 @@ struct SeatedPad {
 };
 
 // The pads in the library's list, in its order, brought up to date first when the library has
-// reported pads plugged in or unplugged since the last call.
+// reported pads plugged in or unplugged since the last call (unless followPadChanges takes them).
 const std::vector<SeatedPad>& seatedPads();
+
+// The engine-owned frame takes the pads plugged in or unplugged here, as it gathers a frame's
+// events: from its first call on, no query follows them by itself any more, so the pads stay the
+// same all through a step. Until then, and in the demo, which never calls it, each query does.
+void followPadChanges();
 
 // The pad at `place` in the list, or null.
 const SeatedPad* padAt(int place);

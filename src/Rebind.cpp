@@ -20,7 +20,7 @@ void Rebind::start(Controller& pad, std::vector<int> buttons) {
                   buttons.end());
     if (buttons.empty())
         return;
-    _pad = &pad;
+    _pad = pad.handle();
     _buttons = std::move(buttons);
     _next = 0;
     _before.clear();
@@ -36,7 +36,14 @@ int Rebind::button() const {
 }
 
 std::optional<Rebind::End> Rebind::takeEnd() {
-    return std::exchange(_ended, std::nullopt);
+    // A rebind whose controller was destroyed under way has ended, cancelled, with nothing to
+    // give back.
+    if (!_buttons.empty() && !active())
+        end(false);
+    const std::optional<Ended> ended = std::exchange(_ended, std::nullopt);
+    if (!ended)
+        return std::nullopt;
+    return End{ended->pad.get(), ended->completed};
 }
 
 int& Rebind::sideOf(const ALLEGRO_JOYSTICK* joystick, int stick, int axis) {
@@ -102,26 +109,26 @@ void Rebind::take(const ALLEGRO_EVENT& event) {
 
 void Rebind::takeKey(int keyCode) {
     const int id = _buttons[_next];
-    _pad->addButton(id, std::make_shared<Button>(id, keyCode, 0, 0, 0, NO_DIRECTION, NO_BUTTON));
+    pad()->addButton(id, std::make_shared<Button>(id, keyCode, 0, 0, 0, NO_DIRECTION, NO_BUTTON));
     _taken = Taken{keyCode, std::nullopt};
 }
 
 void Rebind::takePad(const PadInput& input) {
     const auto& pads = seatedPads();
-    const auto pad = std::find_if(pads.begin(), pads.end(), [&](const SeatedPad& seated) {
-        return seated.joystick == input.joystick;
+    const auto seated = std::find_if(pads.begin(), pads.end(), [&](const SeatedPad& listed) {
+        return listed.joystick == input.joystick;
     });
-    if (pad == pads.end())
+    if (seated == pads.end())
         return;
     const int id = _buttons[_next];
-    const int place = static_cast<int>(pad - pads.begin());
+    const int place = static_cast<int>(seated - pads.begin());
     auto mapping =
         input.stick < 0
             ? std::make_shared<Button>(id, NO_KEY, place, 0, 0, NO_DIRECTION, input.index)
             : std::make_shared<Button>(id, NO_KEY, place, input.stick, input.index,
                                        static_cast<float>(input.side), NO_BUTTON);
     namePadAt(*mapping, place);
-    _pad->addButton(id, std::move(mapping));
+    pad()->addButton(id, std::move(mapping));
     _taken = Taken{0, input};
 }
 
@@ -132,11 +139,11 @@ void Rebind::released() {
 }
 
 void Rebind::end(bool completed) {
-    if (!completed)
+    if (Controller* rebound = pad(); rebound && !completed)
         for (const auto& [id, mapping] : _before)
-            _pad->addButton(id, mapping);
-    _ended = End{_pad, completed};
-    _pad = nullptr;
+            rebound->addButton(id, mapping);
+    _ended = Ended{_pad, completed};
+    _pad = {};
     _buttons.clear();
     _before.clear();
     _taken.reset();

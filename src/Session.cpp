@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace zarvo {
 
@@ -14,7 +15,7 @@ std::uint8_t stateOf(bool down, bool pressed, bool released) {
            (released ? StepChanges::RELEASED : 0);
 }
 
-bool operator!=(const Input::PadButtonState& a, const Input::PadButtonState& b) {
+bool operator!=(const FrameInput::PadButtonState& a, const FrameInput::PadButtonState& b) {
     return a.down != b.down || a.pressed != b.pressed || a.released != b.released ||
            a.strength != b.strength;
 }
@@ -41,7 +42,9 @@ std::optional<RandomGenerator> generatorOf(const nlohmann::json& header) {
 } // namespace
 
 RecordingLimits recordingLimits() {
-    return {ALLEGRO_KEY_MAX, Input::MOUSE_BUTTONS + 1, MAX_BUTTONS, Input::HELD_PADS};
+    // Pads are numbered as a game first reads them, as many as it has.
+    return {ALLEGRO_KEY_MAX, Input::MOUSE_BUTTONS + 1, MAX_BUTTONS,
+            std::numeric_limits<int>::max()};
 }
 
 Session::Session(std::string game, RandomGenerator generator) : _game(std::move(game)) {
@@ -163,7 +166,7 @@ bool Session::beforeStep(bool& rebinding) {
     return true;
 }
 
-void Session::afterStep(const Input& live, bool rebinding) {
+void Session::afterStep(const FrameInput& live, bool rebinding) {
     if (replaying() || !_writer)
         return;
     for (int key = 1; key < ALLEGRO_KEY_MAX; ++key) {
@@ -189,16 +192,14 @@ void Session::afterStep(const Input& live, bool rebinding) {
         _input.setMouse(live.mouseX(), live.mouseY());
     }
     _changes.wheel = live.wheel();
-    const std::vector<Input::PadState>& pads = live.padStates();
-    _padsBefore.resize(pads.size());
-    for (std::size_t pad = 0; pad < pads.size(); ++pad)
+    for (const auto& [pad, state] : live.padStates())
         for (int button = FIRST_PAD_BUTTON; button < MAX_BUTTONS; ++button) {
-            const Input::PadButtonState& now = pads[pad][button];
-            if (now != _padsBefore[pad][button]) {
-                _changes.pads.push_back({static_cast<int>(pad), button,
-                                         stateOf(now.down, now.pressed, now.released),
-                                         now.strength});
-                _padsBefore[pad][button] = now;
+            const FrameInput::PadButtonState& now = state[button];
+            FrameInput::PadButtonState& before = _padsBefore[pad][button];
+            if (now != before) {
+                _changes.pads.push_back(
+                    {pad, button, stateOf(now.down, now.pressed, now.released), now.strength});
+                before = now;
             }
         }
     _rebindingBefore = rebinding;

@@ -4,13 +4,14 @@
 // A game's session recorded into a file, or played back from one (ZarvoGame::recordTo,
 // replayFrom, startReplay): what its steps read, step by step.
 
+#include "FrameInput.h"
 #include "Random.h"
 #include "Recording.h"
-#include <zarvo/Input.h>
 
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,9 +44,9 @@ public:
     // recording says a rebind ended, and false once the recording has ended. Recording:
     // `rebinding` is whether a rebind is under way as the step starts.
     bool beforeStep(bool& rebinding);
-    // After a step that read `input` with a rebind under way or not: recording, what it read
-    // that differs from the step before is written.
-    void afterStep(const Input& input, bool rebinding);
+    // After a step that read the live input `input` with a rebind under way or not: recording,
+    // what it read that differs from the step before is written.
+    void afterStep(const FrameInput& input, bool rebinding);
     // Recording: the end mark. false when the file could not be written whole.
     bool finish();
 
@@ -63,8 +64,8 @@ private:
     StepChanges _changes;
     std::deque<std::uint32_t> _seeds;
     // What the last step recorded read, to record the changes only.
-    Input _input;
-    std::vector<Input::PadState> _padsBefore;
+    FrameInput _input;
+    std::map<int, FrameInput::PadState> _padsBefore;
     bool _rebindingBefore = false;
     std::optional<bool> _rebinding;
 };

@@ -1,6 +1,7 @@
 #include <zarvo/ZarvoGame.h>
 
 #include "EngineLog.h"
+#include "FrameInput.h"
 #include "Pads.h"
 #include "Platform.h"
 #include "Session.h"
@@ -11,7 +12,8 @@
 
 namespace zarvo {
 
-ZarvoGame::ZarvoGame() = default;
+ZarvoGame::ZarvoGame()
+    : _liveInput(std::make_unique<FrameInput>()), _stepInput(_liveInput.get()) {}
 
 // run releases everything; a game that never ran, or one in a browser, ends with its objects.
 ZarvoGame::~ZarvoGame() {
@@ -48,7 +50,7 @@ void ZarvoGame::release() {
 bool ZarvoGame::recordTo(const std::string& file, const std::string& game) {
     _session = Session::recording(file, game, _sessionError);
     if (_session)
-        _liveInput.holdPadStates(true);
+        _liveInput->holdPadStates(true);
     return _session != nullptr;
 }
 
@@ -88,7 +90,7 @@ void ZarvoGame::rebind(Controller& pad, std::vector<int> buttons) {
 }
 
 void ZarvoGame::readStepsFrom(const Input* input, std::optional<bool> rebinding) {
-    _stepInput = input ? input : &_liveInput;
+    _stepInput = input ? input : _liveInput.get();
     _replayedRebinding = rebinding;
 }
 
@@ -109,7 +111,7 @@ bool ZarvoGame::sessionBeforeStep() {
         return _session->beforeStep(rebindingNow);
     }
     // Any key stops a replay; nothing else of the live input reaches the game.
-    if (_liveInput.anyKeyPressed()) {
+    if (_liveInput->anyKeyPressed()) {
         endReplay(true);
         return false;
     }
@@ -164,7 +166,7 @@ void ZarvoGame::frame() {
             continue;
         step(stepSeconds());
         if (_session)
-            _session->afterStep(input(), rebinding());
+            _session->afterStep(*_liveInput, rebinding());
         ++_steps;
     }
     _window.beginRender();
@@ -181,12 +183,14 @@ ZarvoGame::Gathered ZarvoGame::gatherEvents(bool waitForTick) {
     }
     while (al_get_next_event(_queue, &event))
         take(event, gathered);
-    // The list of pads follows the library's reports of pads plugged in or unplugged, which it
-    // takes from a queue of its own: this keeps that queue short in a game that reads no pad.
-    seatedPads();
+    // The list of pads follows the library's reports of pads plugged in or unplugged here, and
+    // stays as it is until the next frame.
+    followPadChanges();
     if (const std::optional<Rebind::End> end = _rebind.takeEnd()) {
         _stepInputElsewhere = true;
-        rebindEnded(*end->pad, end->completed);
+        // A rebind whose controller is gone ends without a pad to name.
+        if (end->pad)
+            rebindEnded(*end->pad, end->completed);
     }
     return gathered;
 }
@@ -198,13 +202,16 @@ void ZarvoGame::take(const ALLEGRO_EVENT& event, Gathered& gathered) {
     }
     if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE)
         gathered.closeAsked = true;
+    // The rebind and the input see a pad plugged in or unplugged from its event on.
+    if (event.type == ALLEGRO_EVENT_JOYSTICK_CONFIGURATION)
+        followPadChanges();
     _rebind.take(event);
-    _liveInput.take(event);
+    _liveInput->take(event);
 }
 
 void ZarvoGame::closeInputStep() {
-    _liveInput.mute(_rebind.active() || _stepInputElsewhere);
-    _liveInput.closeStep(_window);
+    _liveInput->mute(_rebind.active() || _stepInputElsewhere);
+    _liveInput->closeStep(_window);
     _stepInputElsewhere = false;
 }
 

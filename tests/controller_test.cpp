@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
@@ -45,6 +46,23 @@ TEST(SNESButtonDicoTest, NamesTheTwelveButtonsAndNothingBeyond) {
     };
     for (const NameCase& named : cases)
         EXPECT_EQ(getSNESButtonDico(named.id), named.name) << named.id;
+}
+
+// A handle names its controller until that is destroyed, and no other: not a copy, not one
+// assigned from it.
+TEST(ControllerHandleTest, NamesItsControllerUntilItIsDestroyed) {
+    CoutCapture output;
+    auto original = std::make_unique<Controller>();
+    const ControllerHandle handle = original->handle();
+    EXPECT_EQ(handle.get(), original.get());
+    Controller copy(*original);
+    Controller assigned;
+    const ControllerHandle assignedHandle = assigned.handle();
+    assigned = *original;
+    original.reset();
+    EXPECT_EQ(handle.get(), nullptr);
+    EXPECT_EQ(copy.handle().get(), &copy);
+    EXPECT_EQ(assignedHandle.get(), &assigned);
 }
 
 TEST(ShowControllerTest, ListsTheMappedSlotsInOrder) {

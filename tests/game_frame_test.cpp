@@ -1,6 +1,8 @@
 // A game on the engine-owned frame (tests/programs/game_probe.cpp), driven on a real X server with
 // real key and pointer events (XTest) and the virtual gamepad: what each step's input shows, the
-// rebind, a stall, the window's close button, title and stacking, and a pad plugged in later.
+// rebind, a stall, the window's close button, title and stacking, a pad plugged in later,
+// controllers destroyed under a recording or a rebind, many controllers, and a pad unplugged
+// during a step.
 #include "Program.h"
 #include "VirtualPad.h"
 #include "Wait.h"
@@ -324,6 +326,95 @@ TEST_P(RebindTest, TheInputGivenIsBoundAndNotSeenByTheGame) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, RebindTest, ::testing::ValuesIn(rebindCases),
                          [](const auto& info) { return info.param.name; });
+
+// ---- Controllers that go, many controllers, and pads that change during a step ----
+
+// The lines that tell what the game's pad did.
+std::string padLines(const std::string& output) {
+    static const std::regex padLine("(PAD_|pad ).*\n");
+    std::string lines;
+    for (std::sregex_iterator line(output.begin(), output.end(), padLine), end; line != end; ++line)
+        lines += line->str();
+    return lines;
+}
+
+// Recorded, a game whose controller is destroyed and made anew goes on with the new one, and its
+// replay sees what the game saw. (Reading the destroyed one would be a use after free, which the
+// sanitizer build turns into a failure of the game.)
+TEST_F(GameFrameTest, ARecordedSessionGoesOnWhenItsControllerIsDestroyed) {
+    const std::string recording = (sandbox.directory() / "session.zrec").string();
+    std::string recorded;
+    {
+        Probe probe(*server, sandbox, pad, {"--record", recording});
+        pad.setButton(BTN_SOUTH, true);
+        ASSERT_TRUE(probe.waitFor("PAD_A pressed, down\n")) << probe.program.output();
+        probe.client.tap(XK_F4);
+        ASSERT_TRUE(probe.waitFor("pad replaced\n")) << probe.program.output();
+        // The new controller finds the button held, and sees it go and come again.
+        pad.setButton(BTN_SOUTH, false);
+        ASSERT_TRUE(probe.waitFor("PAD_A released, up\n"))
+            << probe.program.output() << probe.program.errorOutput();
+        pad.setButton(BTN_SOUTH, true);
+        pad.setButton(BTN_SOUTH, false);
+        ASSERT_TRUE(probe.waitFor("PAD_A released, up\n", 2))
+            << probe.program.output() << probe.program.errorOutput();
+        EXPECT_EQ(probe.quit(), 0) << probe.program.errorOutput();
+        recorded = padLines(probe.program.output());
+    }
+    Program replay(sandbox, server->environment(), GAME_PROBE, {"--replay", recording});
+    EXPECT_EQ(replay.wait(30s), 0) << replay.errorOutput();
+    EXPECT_EQ(padLines(replay.output()), recorded);
+}
+
+// A controller destroyed while it is rebound ends the rebind without rebindEnded, and the game
+// goes on; the keys pressed afterwards reach no rebind.
+TEST_F(GameFrameTest, ARebindEndsWhenItsControllerIsDestroyed) {
+    const std::string recording = (sandbox.directory() / "session.zrec").string();
+    Probe probe(*server, sandbox, pad, {"--record", recording});
+    probe.client.tap(XK_F5);
+    ASSERT_TRUE(probe.waitFor("pad replaced while rebinding\n")) << probe.program.output();
+    probe.client.tap(XK_w);
+    ASSERT_TRUE(probe.waitFor("rebind ended unseen\n"))
+        << probe.program.output() << probe.program.errorOutput();
+    probe.client.tap(XK_space);
+    ASSERT_TRUE(probe.waitFor("key SPACE released, up\n"))
+        << probe.program.output() << probe.program.errorOutput();
+    EXPECT_EQ(probe.quit(), 0) << probe.program.errorOutput();
+    EXPECT_EQ(probe.program.output().find("rebind c"), std::string::npos) << probe.program.output();
+}
+
+class CrowdTest : public GameFrameTest, public ::testing::WithParamInterface<bool> {};
+
+// The 22nd controller a game reads is read as the first are, live and while recording.
+TEST_P(CrowdTest, EveryControllerIsRead) {
+    std::vector<std::string> arguments = {"--crowd", "20"};
+    if (GetParam())
+        arguments.insert(arguments.end(),
+                         {"--record", (sandbox.directory() / "session.zrec").string()});
+    Probe probe(*server, sandbox, pad, arguments);
+    probe.client.tap(XK_x);
+    EXPECT_TRUE(probe.waitFor("crowd PAD_X released, up\n")) << probe.program.output();
+    EXPECT_EQ(probe.quit(), 0) << probe.program.errorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, CrowdTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Recorded" : "Live"; });
+
+// A pad unplugged while a step runs, its button held, changes none of that step's answers.
+TEST_F(GameFrameTest, ThePadsStayTheSameAllThroughAStep) {
+    if (!VirtualPad::hotPlugWatchAvailable())
+        GTEST_SKIP() << "no /dev/input for the library's hot-plug watch, and none can be made";
+    Probe probe(*server, sandbox, pad);
+    pad.setButton(BTN_SOUTH, true);
+    ASSERT_TRUE(probe.waitFor("PAD_A pressed, down\n")) << probe.program.output();
+    probe.client.tap(XK_F6);
+    ASSERT_TRUE(probe.waitFor("waiting for a pad change\n")) << probe.program.output();
+    pad.unplug();
+    ASSERT_TRUE(probe.waitFor("pad change within the step\n")) << probe.program.output();
+    EXPECT_EQ(probe.program.output().find("answers differ"), std::string::npos)
+        << probe.program.output();
+    EXPECT_EQ(probe.quit(), 0);
+}
 
 // ---- The frame ----
 

@@ -2,7 +2,7 @@
 // and runs of steps without any, and the end mark is what makes a recording whole.
 #include "Files.h"
 #include "Recording.h"
-#include <zarvo/Input.h>
+#include "Session.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,7 @@ using namespace zarvo::test;
 
 namespace {
 
-const RecordingLimits limits{ALLEGRO_KEY_MAX, Input::MOUSE_BUTTONS + 1, MAX_BUTTONS,
-                             Input::HELD_PADS};
+const RecordingLimits limits = recordingLimits();
 
 // What the test compares of a step: its changes, written out.
 std::string shown(const StepChanges& changes) {
@@ -69,7 +68,7 @@ TEST_F(RecordingFileTest, WhatIsWrittenIsReadBackStepByStep) {
     steps[1].mouse = std::pair{-3, 180};
     steps[1].wheel = -2;
     steps[1].pads = {{0, PAD_UP, StepChanges::DOWN, 1.0f},
-                     {Input::HELD_PADS - 1, PAD_R, 0, 0.3f},
+                     {40000, PAD_R, 0, 0.3f},
                      {1, FIRST_PAD_BUTTON, StepChanges::DOWN | StepChanges::PRESSED, 0.75f}};
     steps[1].rebinding = true;
     steps[5].keys = {{ALLEGRO_KEY_MAX - 1, StepChanges::RELEASED}};

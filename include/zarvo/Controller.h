@@ -100,8 +100,9 @@ struct Button {
 
 // The joystick handle of the pad that `mapping` names, or null while that pad is not connected.
 // Brings the list of pads up to date first (after the library has reported pads plugged in or
-// unplugged), and settles which pad a mapping made from a place names as soon as a pad holds
-// that place.
+// unplugged; in a game on the engine-owned frame, that is done once a frame, as its events are
+// gathered, so that the pads stay the same all through a step), and settles which pad a mapping
+// made from a place names as soon as a pad holds that place.
 ALLEGRO_JOYSTICK* padJoystick(Button& mapping);
 // A number that changes whenever the list of pads changes.
 int padListVersion();
@@ -125,6 +126,23 @@ using PadLayout = std::array<PadInput, MAX_BUTTONS>;
 // knows; inputs the pad lacks are left without an input.
 std::optional<PadLayout> standardLayout(int place);
 
+class Controller;
+
+// Names a controller without keeping it, for the engine's input, its rebind and a recorded
+// session: get() gives the controller, or null once it has been destroyed (however many are made
+// since, at whatever address).
+class ControllerHandle {
+public:
+    Controller* get() const {
+        const std::shared_ptr<Controller* const> controller = _controller.lock();
+        return controller ? *controller : nullptr;
+    }
+
+private:
+    friend class Controller;
+    std::weak_ptr<Controller* const> _controller;
+};
+
 // The thirteen pad buttons of one player, polled from the keyboard and the joysticks. Every
 // joystick query reads the pad its mapping names (see Button) in the library's list brought up
 // to date with the pads plugged in or unplugged meanwhile; an absent pad reads as released, and
@@ -134,8 +152,11 @@ public:
     Controller();
     virtual ~Controller();
     // A copy has mappings of its own, equal to the original's: changing one changes not the other.
+    // It is another controller, with a handle of its own; an assignment keeps the handle.
     Controller(const Controller& other);
     Controller& operator=(const Controller& other);
+    // This controller's handle, which reads as null once the controller is destroyed.
+    ControllerHandle handle();
 
     void addButton(int id, int idKey, int idJoy, int id_stick, int idAxis, float idDirection,
                    int idButton);
@@ -184,6 +205,8 @@ private:
     int _layoutRequest = -1;
     // The version of the list of pads (padListVersion) the request was last tried against.
     int _layoutTriedOn = -1;
+    // What this controller's handles name: it goes with the controller.
+    std::shared_ptr<Controller* const> _self = std::make_shared<Controller* const>(this);
 };
 
 // Lists the sticks, axes and buttons of the pad at `index` in the library's list, or says that no

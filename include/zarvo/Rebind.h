@@ -18,20 +18,22 @@ namespace zarvo {
 // started counts, so the key or button that opened it is never bound while it is held; each input
 // taken is waited for to be released before the next button, and the rebind ends once the last
 // one is released. Escape cancels it and gives every button its mapping back. Left and right
-// modifier keys (LSHIFT and RSHIFT, LCTRL and RCTRL) are bound apart.
+// modifier keys (LSHIFT and RSHIFT, LCTRL and RCTRL) are bound apart. A controller destroyed
+// while it is rebound ends its rebind, cancelled, with nothing left to give back.
 class Rebind {
 public:
     // Starts mapping `buttons` of `pad`, in order; a rebind under way is cancelled first.
     void start(Controller& pad, std::vector<int> buttons);
-    bool active() const { return _pad != nullptr; }
+    bool active() const { return pad() != nullptr; }
     // The controller being rebound, or null.
-    Controller* pad() const { return _pad; }
+    Controller* pad() const { return _pad.get(); }
     // The pad button waiting for its input; PAD_UNDEFINED while the last input taken is waited for
     // to be released, or when no rebind runs.
     int button() const;
     // Takes one event of the keyboard or the joysticks.
     void take(const ALLEGRO_EVENT& event);
-    // How a rebind ended: the controller it rebound, and whether it completed or was cancelled.
+    // How a rebind ended: the controller it rebound (null when that was destroyed), and whether
+    // it completed or was cancelled.
     struct End {
         Controller* pad;
         bool completed;
@@ -64,14 +66,19 @@ private:
     // The side (-1, 0, +1) a stick's axis was last seen on.
     int& sideOf(const ALLEGRO_JOYSTICK* joystick, int stick, int axis);
 
-    Controller* _pad = nullptr;
+    ControllerHandle _pad;
     std::vector<int> _buttons;
     std::size_t _next = 0;
     // Each button's mapping before the rebind, to give back on a cancel.
     std::vector<std::pair<int, std::shared_ptr<Button>>> _before;
     std::optional<Taken> _taken;
     std::vector<std::pair<PadInput, int>> _sides;
-    std::optional<End> _ended;
+    // How the last rebind ended, its controller by its handle.
+    struct Ended {
+        ControllerHandle pad;
+        bool completed;
+    };
+    std::optional<Ended> _ended;
 };
 
 } // namespace zarvo

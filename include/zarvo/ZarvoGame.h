@@ -16,6 +16,7 @@
 
 namespace zarvo {
 
+class FrameInput;
 class Session;
 struct Settings;
 
@@ -104,7 +105,8 @@ protected:
     // (PAD_UNDEFINED while an input taken is waited for to be released).
     Controller* rebindPad() const { return _rebind.pad(); }
     int rebindButton() const { return _rebind.button(); }
-    // Called once a rebind has ended: `completed` is false when it was cancelled with Escape.
+    // Called once a rebind has ended: `completed` is false when it was cancelled with Escape. A
+    // rebind whose controller is destroyed ends without this call: there is no pad to name.
     virtual void rebindEnded(Controller& /*pad*/, bool /*completed*/) {}
 
     // A value of the game's start that its steps depend on (its settings, its bindings), given
@@ -152,8 +154,9 @@ private:
     bool _quit = false;
     long long _steps = 0;
     long long _stepsDropped = 0;
-    Input _liveInput;
-    const Input* _stepInput = &_liveInput;
+    // A pointer: the class is the engine's own, not among the headers a game sees.
+    std::unique_ptr<FrameInput> _liveInput;
+    const Input* _stepInput;
     Rebind _rebind;
     // The input's last step was someone else's (a rebind that has ended since, or the key that
     // stopped a replay): its edges are not the game's.

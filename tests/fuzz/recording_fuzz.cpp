@@ -6,13 +6,15 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 using namespace zarvo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    // As the engine reads them (recordingLimits, of the session, which this does not build).
     const RecordingLimits limits{ALLEGRO_KEY_MAX, Input::MOUSE_BUTTONS + 1, MAX_BUTTONS,
-                                 Input::HELD_PADS};
+                                 std::numeric_limits<int>::max()};
     std::string error;
     std::optional<RecordingReader> recording = RecordingReader::read(
         std::string(reinterpret_cast<const char*>(bytes), size), "pong", limits, error);

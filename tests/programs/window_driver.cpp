@@ -23,6 +23,7 @@
 // no such key, prints its answer and "failure: " with Window::failure(), and ends with the
 // status the case gives.
 #include "DemoWindow.h"
+#include "FrameInput.h"
 #include "PolledInput.h"
 #include "window_pattern.h"
 #include <zarvo/Controller.h>
@@ -314,7 +315,7 @@ const struct Misuse {
          ALLEGRO_KEYBOARD_STATE keys;
          al_get_keyboard_state(&keys);
          ALLEGRO_JOYSTICK_STATE joystick{};
-         Input input;
+         FrameInput input;
          std::cout << "getButton " << getButton(pad, PAD_A) << " " << getButton(pad, PAD_B) << " "
                    << getButton(pad, PAD_A, &keys, &joystick) << "\ninput "
                    << input.keyDown(1 << 30) << input.keyPressed(-1) << input.down(pad, PAD_A)

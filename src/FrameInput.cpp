@@ -1,5 +1,5 @@
 // The input of one step of a game, gathered from the library's events between two steps.
-#include <zarvo/Input.h>
+#include "FrameInput.h"
 
 #include "Pads.h"
 #include <zarvo/Window.h>
@@ -10,14 +10,14 @@
 
 namespace zarvo {
 
-void Input::Switch::set(bool isDown) {
+void FrameInput::Switch::set(bool isDown) {
     if (isDown == now)
         return;
     now = isDown;
     (isDown ? pressedSoFar : releasedSoFar) = true;
 }
 
-void Input::Switch::close() {
+void FrameInput::Switch::close() {
     downBefore = down;
     down = now;
     pressed = pressedSoFar;
@@ -25,41 +25,41 @@ void Input::Switch::close() {
     pressedSoFar = releasedSoFar = false;
 }
 
-bool Input::keyDown(int key) const {
+bool FrameInput::keyDown(int key) const {
     return !_muted && key > 0 && key < ALLEGRO_KEY_MAX && _keys[key].down;
 }
 
-bool Input::keyPressed(int key) const {
+bool FrameInput::keyPressed(int key) const {
     return !_muted && key > 0 && key < ALLEGRO_KEY_MAX && _keys[key].pressed;
 }
 
-bool Input::keyReleased(int key) const {
+bool FrameInput::keyReleased(int key) const {
     return !_muted && key > 0 && key < ALLEGRO_KEY_MAX && _keys[key].released;
 }
 
-bool Input::anyKeyDown() const {
+bool FrameInput::anyKeyDown() const {
     return !_muted && std::any_of(std::begin(_keys) + 1, std::end(_keys),
                                   [](const Switch& key) { return key.down; });
 }
 
-bool Input::anyKeyPressed() const {
+bool FrameInput::anyKeyPressed() const {
     return !_muted && std::any_of(std::begin(_keys) + 1, std::end(_keys),
                                   [](const Switch& key) { return key.pressed; });
 }
 
-bool Input::mouseDown(int button) const {
+bool FrameInput::mouseDown(int button) const {
     return !_muted && button > 0 && button <= MOUSE_BUTTONS && _mouse[button].down;
 }
 
-bool Input::mousePressed(int button) const {
+bool FrameInput::mousePressed(int button) const {
     return !_muted && button > 0 && button <= MOUSE_BUTTONS && _mouse[button].pressed;
 }
 
-bool Input::mouseReleased(int button) const {
+bool FrameInput::mouseReleased(int button) const {
     return !_muted && button > 0 && button <= MOUSE_BUTTONS && _mouse[button].released;
 }
 
-std::vector<const Input::Switch*> Input::switchesOf(Controller& pad, int id) const {
+std::vector<const FrameInput::Switch*> FrameInput::switchesOf(Controller& pad, int id) const {
     std::vector<const Switch*> switches;
     Button* mapping = _muted ? nullptr : pad.mapping(id);
     if (!mapping)
@@ -79,23 +79,23 @@ std::vector<const Input::Switch*> Input::switchesOf(Controller& pad, int id) con
     return switches;
 }
 
-bool Input::down(Controller& pad, int id) const {
+bool FrameInput::down(Controller& pad, int id) const {
     return _padStatesHeld ? heldState(pad, id).down : liveDown(pad, id);
 }
 
-bool Input::pressed(Controller& pad, int id) const {
+bool FrameInput::pressed(Controller& pad, int id) const {
     return _padStatesHeld ? heldState(pad, id).pressed : livePressed(pad, id);
 }
 
-bool Input::released(Controller& pad, int id) const {
+bool FrameInput::released(Controller& pad, int id) const {
     return _padStatesHeld ? heldState(pad, id).released : liveReleased(pad, id);
 }
 
-float Input::strength(Controller& pad, int id) const {
+float FrameInput::strength(Controller& pad, int id) const {
     return _padStatesHeld ? heldState(pad, id).strength : liveStrength(pad, id);
 }
 
-Input::PadState Input::liveState(Controller& pad) const {
+FrameInput::PadState FrameInput::liveState(Controller& pad) const {
     PadState state;
     for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id)
         state[id] = {liveDown(pad, id), livePressed(pad, id), liveReleased(pad, id),
@@ -103,65 +103,60 @@ Input::PadState Input::liveState(Controller& pad) const {
     return state;
 }
 
-const Input::PadButtonState& Input::heldState(Controller& pad, int id) const {
+const FrameInput::PadButtonState& FrameInput::heldState(Controller& pad, int id) const {
     static const PadButtonState none;
     if (id < FIRST_PAD_BUTTON || id >= MAX_BUTTONS)
         return none;
-    auto owner = std::find(_padOwners.begin(), _padOwners.end(), &pad);
+    auto owner = std::find_if(_padOwners.begin(), _padOwners.end(),
+                              [&](const ControllerHandle& held) { return held.get() == &pad; });
+    const int number = static_cast<int>(owner - _padOwners.begin());
     if (owner == _padOwners.end()) {
-        if (_padOwners.size() == HELD_PADS)
-            return none;
-        owner = _padOwners.insert(_padOwners.end(), &pad);
-        if (_padStates.size() < _padOwners.size())
-            _padStates.resize(_padOwners.size());
+        _padOwners.push_back(pad.handle());
         if (_padStatesFromLive)
-            _padStates[_padOwners.size() - 1] = liveState(pad);
+            _padStates[number] = liveState(pad);
     }
-    return _padStates[owner - _padOwners.begin()][id];
+    return _padStates[number][id];
 }
 
-void Input::holdPadStates(bool fromLive) {
+void FrameInput::holdPadStates(bool fromLive) {
     _padStatesHeld = true;
     _padStatesFromLive = fromLive;
 }
 
-void Input::setPadState(std::size_t pad, int button, const PadButtonState& state) {
-    if (pad >= HELD_PADS || button < FIRST_PAD_BUTTON || button >= MAX_BUTTONS)
-        return;
-    if (_padStates.size() <= pad)
-        _padStates.resize(pad + 1);
-    _padStates[pad][button] = state;
+void FrameInput::setPadState(int pad, int button, const PadButtonState& state) {
+    if (pad >= 0 && button >= FIRST_PAD_BUTTON && button < MAX_BUTTONS)
+        _padStates[pad][button] = state;
 }
 
-void Input::setSwitch(Switch& input, bool down, bool pressed, bool released) {
+void FrameInput::setSwitch(Switch& input, bool down, bool pressed, bool released) {
     input.downBefore = input.down;
     input.now = input.down = down;
     input.pressed = pressed;
     input.released = released;
 }
 
-void Input::setKey(int key, bool down, bool pressed, bool released) {
+void FrameInput::setKey(int key, bool down, bool pressed, bool released) {
     if (key > 0 && key < ALLEGRO_KEY_MAX)
         setSwitch(_keys[key], down, pressed, released);
 }
 
-void Input::setMouseButton(int button, bool down, bool pressed, bool released) {
+void FrameInput::setMouseButton(int button, bool down, bool pressed, bool released) {
     if (button > 0 && button <= MOUSE_BUTTONS)
         setSwitch(_mouse[button], down, pressed, released);
 }
 
-void Input::setMouse(int x, int y) {
+void FrameInput::setMouse(int x, int y) {
     _mouseX = static_cast<float>(x);
     _mouseY = static_cast<float>(y);
 }
 
-bool Input::liveDown(Controller& pad, int id) const {
+bool FrameInput::liveDown(Controller& pad, int id) const {
     const auto switches = switchesOf(pad, id);
     return std::any_of(switches.begin(), switches.end(), [](const Switch* s) { return s->down; });
 }
 
 // A key held while the pad's button is tapped keeps the pad button down throughout: no edge.
-bool Input::edge(const std::vector<const Switch*>& switches, bool Switch::*edgeOf) {
+bool FrameInput::edge(const std::vector<const Switch*>& switches, bool Switch::*edgeOf) {
     for (const auto* input : switches) {
         const bool otherHeld =
             std::any_of(switches.begin(), switches.end(),
@@ -172,15 +167,15 @@ bool Input::edge(const std::vector<const Switch*>& switches, bool Switch::*edgeO
     return false;
 }
 
-bool Input::livePressed(Controller& pad, int id) const {
+bool FrameInput::livePressed(Controller& pad, int id) const {
     return edge(switchesOf(pad, id), &Switch::pressed);
 }
 
-bool Input::liveReleased(Controller& pad, int id) const {
+bool FrameInput::liveReleased(Controller& pad, int id) const {
     return edge(switchesOf(pad, id), &Switch::released);
 }
 
-float Input::liveStrength(Controller& pad, int id) const {
+float FrameInput::liveStrength(Controller& pad, int id) const {
     Button* mapping = _muted ? nullptr : pad.mapping(id);
     if (!mapping)
         return 0.0f;
@@ -202,12 +197,8 @@ float Input::liveStrength(Controller& pad, int id) const {
     return std::clamp(strength, 0.0f, 1.0f);
 }
 
-float Input::axis(Controller& pad, int negative, int positive) const {
-    return strength(pad, positive) - strength(pad, negative);
-}
-
-const Input::Switch* Input::padSwitch(const ALLEGRO_JOYSTICK* joystick, int stick, int index,
-                                      int side) const {
+const FrameInput::Switch* FrameInput::padSwitch(const ALLEGRO_JOYSTICK* joystick, int stick,
+                                                int index, int side) const {
     for (const PadSwitch& input : _padSwitches)
         if (input.joystick == joystick && input.stick == stick && input.index == index &&
             input.side == side)
@@ -215,14 +206,15 @@ const Input::Switch* Input::padSwitch(const ALLEGRO_JOYSTICK* joystick, int stic
     return nullptr;
 }
 
-Input::Switch& Input::padSwitch(const ALLEGRO_JOYSTICK* joystick, int stick, int index, int side) {
+FrameInput::Switch& FrameInput::padSwitch(const ALLEGRO_JOYSTICK* joystick, int stick, int index,
+                                          int side) {
     if (const Switch* known = std::as_const(*this).padSwitch(joystick, stick, index, side))
         return const_cast<Switch&>(*known);
     _padSwitches.push_back({joystick, stick, index, side, {}});
     return _padSwitches.back().state;
 }
 
-void Input::take(const ALLEGRO_EVENT& event) {
+void FrameInput::take(const ALLEGRO_EVENT& event) {
     switch (event.type) {
     case ALLEGRO_EVENT_KEY_DOWN:
     case ALLEGRO_EVENT_KEY_UP:
@@ -263,7 +255,7 @@ void Input::take(const ALLEGRO_EVENT& event) {
     }
 }
 
-void Input::takeAxis(const ALLEGRO_JOYSTICK_EVENT& event) {
+void FrameInput::takeAxis(const ALLEGRO_JOYSTICK_EVENT& event) {
     const float value = std::fabs(event.pos) < CENTRED_AXIS_LIMIT ? 0.0f : event.pos;
     const auto reading = std::find_if(_axes.begin(), _axes.end(), [&](const AxisReading& known) {
         return known.joystick == event.id && known.stick == event.stick && known.axis == event.axis;
@@ -276,14 +268,14 @@ void Input::takeAxis(const ALLEGRO_JOYSTICK_EVENT& event) {
     padSwitch(event.id, event.stick, event.axis, +1).set(value >= STICK_DOWN);
 }
 
-void Input::releaseKeysAndButtons() {
+void FrameInput::releaseKeysAndButtons() {
     for (Switch& key : _keys)
         key.set(false);
     for (Switch& button : _mouse)
         button.set(false);
 }
 
-void Input::releaseGonePads() {
+void FrameInput::releaseGonePads() {
     const std::vector<SeatedPad>& pads = seatedPads();
     const auto gone = [&](const ALLEGRO_JOYSTICK* joystick) {
         return std::none_of(pads.begin(), pads.end(),
@@ -297,7 +289,7 @@ void Input::releaseGonePads() {
                 _axes.end());
 }
 
-void Input::closeStep(const Window& window) {
+void FrameInput::closeStep(const Window& window) {
     for (Switch& key : _keys)
         key.close();
     for (Switch& button : _mouse)
@@ -308,8 +300,9 @@ void Input::closeStep(const Window& window) {
     _wheel = _wheelSoFar;
     _wheelSoFar = 0;
     if (_padStatesFromLive)
-        for (std::size_t pad = 0; pad < _padOwners.size(); ++pad)
-            _padStates[pad] = liveState(*_padOwners[pad]);
+        for (std::size_t number = 0; number < _padOwners.size(); ++number)
+            if (Controller* owner = _padOwners[number].get())
+                _padStates[static_cast<int>(number)] = liveState(*owner);
 }
 
 } // namespace zarvo
