@@ -73,6 +73,8 @@ public:
     bool isFullScreen() const { return _isFullScreen; }
     ALLEGRO_DISPLAY* display() { return _windowDisplay; }
     ALLEGRO_BITMAP* buffer() { return _windowBuffer; }
+    // The name init was given.
+    const std::string& name() const { return _name; }
     int screenW() const { return _screenW; }
     int screenH() const { return _screenH; }
     int centerX() const { return _screenW / 2; }
@@ -105,6 +107,7 @@ protected:
     void setViewAtCenter(int scale);
     void pollMonitor(int adapter);
 
+private:
     std::string _name;
     int _screenW = 0;
     int _screenH = 0;
@@ -129,7 +132,6 @@ protected:
     bool _vsync = false;
     bool _pixelFont = false;
 
-private:
     // Prints the engine's failure `line`, keeps it as failure(), and gives init's 1.
     int fail(const std::string& line);
     // The active mode's factor.

@@ -28,8 +28,8 @@ void DemoWindow::drawGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
                           color.g,
                           color.b,
                           color.a,
-                          static_cast<float>(_screenW),
-                          static_cast<float>(_screenH)};
+                          static_cast<float>(screenW()),
+                          static_cast<float>(screenH())};
     if (wanted != _gridMadeFor)
         makeGrid(sizeX, sizeY, color);
     _gridMadeFor = wanted;
@@ -46,13 +46,13 @@ void DemoWindow::makeGrid(int sizeX, int sizeY, ALLEGRO_COLOR color) {
     // al_draw_line each, for a fraction of the cost.
     releaseGrid();
     _gridLines = ShapeBatch();
-    for (int i = 0; i < _screenW / sizeX; ++i) {
+    for (int i = 0; i < screenW() / sizeX; ++i) {
         const float x = i * sizeX + 0.5f;
-        _gridLines.line(x, 0.5f, x, _screenH + 0.5f, color, 0);
+        _gridLines.line(x, 0.5f, x, screenH() + 0.5f, color, 0);
     }
-    for (int i = 0; i <= _screenH / sizeY; ++i) {
+    for (int i = 0; i <= screenH() / sizeY; ++i) {
         const float y = i * sizeY + 0.5f;
-        _gridLines.line(0.5f, y, _screenW + 0.5f, y, color, 0);
+        _gridLines.line(0.5f, y, screenW() + 0.5f, y, color, 0);
     }
     const std::vector<ALLEGRO_VERTEX>& lines = _gridLines.vertices();
     _gridBuffer = al_create_vertex_buffer(nullptr, lines.data(), static_cast<int>(lines.size()),

@@ -85,6 +85,8 @@ void nextFrame(void* context) {
 int platform::runFrames(const std::function<bool()>& frame, const std::function<int()>& end) {
     static Frames frames;
     frames = {frame, end};
+    // For the page and its tests: the game has started, and its frames come.
+    EM_ASM({ Module.framesRunning = true; });
     emscripten_set_main_loop_arg(nextFrame, &frames, 0, 1);
     return 0;
 }

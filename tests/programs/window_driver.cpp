@@ -170,12 +170,6 @@ int play(std::function<int(MisuseGame&)> start) {
     return status;
 }
 
-// A window whose name a subclass reads.
-class NamedWindow : public Window {
-public:
-    std::string name() const { return _name; }
-};
-
 // The driver's window at the misuse: not opened yet, open, closed again, or not used (the case
 // makes a window of its own).
 enum class Setup { Unopened, Open, Closed, Unused };
@@ -293,7 +287,7 @@ const struct Misuse {
      }},
     {"temporary-name", Setup::Unused,
      [](DemoWindow&) {
-         NamedWindow window;
+         Window window;
          window.setAudio(false);
          if (window.init(std::string("a name made for init").c_str(), 160, 90, 2, 0, false))
              return 1;
