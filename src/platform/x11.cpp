@@ -79,6 +79,13 @@ struct Placement {
 };
 std::optional<Placement> awaitedFrame;
 
+// Tells the server that the window's property events are no longer wanted, at once, so that none
+// wait in the connection until its next use.
+void stopFollowing(Display* x, Window window) {
+    XSelectInput(x, window, NoEventMask);
+    XFlush(x);
+}
+
 } // namespace
 
 // Allegro places the client area, allowing for the frame the window has at that moment. A frame
@@ -102,7 +109,7 @@ void platform::placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool framed, 
             if (hasFrame(own, window) != framed)
                 awaitedFrame = Placement{window, x, y, framed};
             else
-                XSelectInput(own, window, NoEventMask);
+                stopFollowing(own, window);
         }
     }
     al_set_window_position(display, x, y);
@@ -121,7 +128,7 @@ void platform::followFrame(ALLEGRO_DISPLAY* display) {
     }
     if (!changed || hasFrame(x, awaitedFrame->window) != awaitedFrame->framed)
         return;
-    XSelectInput(x, awaitedFrame->window, NoEventMask);
+    stopFollowing(x, awaitedFrame->window);
     al_set_window_position(display, awaitedFrame->x, awaitedFrame->y);
     awaitedFrame.reset();
 }
