@@ -22,13 +22,19 @@
 // presented before the press. Prints every run, then the median and the worst of all presses of
 // each program, in milliseconds and in 60 Hz frames, and their ratios to each peer's.
 //
+// Then what ten mode changes cost a game's frames: the toggling game (toggling_game.cpp), in
+// rounds too, on a virtual X server of its own without a window manager and on one with openbox.
+// Prints every run, then per build and server the medians of the steps its frames dropped, of its
+// longest frame, and of the time its 360 steps took over the 6 s they take at 60 Hz.
+//
 //   run_bench [--runs N] [--frames N] [--warm-up N] [--prompt-frames N] [--latency-presses N]
-//             [--demo PROGRAM]... [--floor PROGRAM] [--scenarios rest,play,latency]
-//             [--peers yes|no]
+//             [--demo PROGRAM]... [--floor PROGRAM] [--game PROGRAM]...
+//             [--scenarios rest,play,latency,toggles] [--peers yes|no]
 //
 // Each --demo adds a build of the demo (e.g. one before an optimisation), measured in the same
-// rounds; without it, the demo built here. --floor measures another build of the floor.
-// --scenarios names what is measured, any of rest, play and latency (all three by default).
+// rounds; without it, the demo built here. --floor measures another build of the floor. Each
+// --game adds a build of the toggling game the same way. --scenarios names what is measured, any
+// of rest, play, latency and toggles (all four by default).
 #include "driver_support.h"
 #include "frame_probe.h"
 #include "peer_scene.h"
@@ -79,6 +85,8 @@ struct Options {
     std::vector<Scenario> scenarios{Scenario::AT_REST, Scenario::IN_PLAY};
     bool latency = true;
     int latencyPresses = 60;
+    std::vector<std::string> games;
+    bool toggles = true;
     bool peers = true;
 };
 
@@ -923,10 +931,95 @@ void measureCpu(const XServer& server, XClient& client, const std::vector<Conten
     printSummary(contenders, results, options);
 }
 
-// What --scenarios names: the scenarios measured for CPU time, and whether the latency is.
+// --- Mode changes in a game ---
+
+// What one run of the toggling game printed at its end.
+struct Toggles {
+    long long steps = 0;
+    long long dropped = 0;
+    double longestFrameMs = NAN;
+    double seconds = NAN;
+};
+
+Toggles runTogglingGame(const XServer& server, const std::string& game) {
+    Sandbox sandbox;
+    Program program(sandbox, server.environment(), game);
+    const int status = program.wait(60s);
+    const std::string output = program.output();
+    const std::size_t line = output.rfind("steps ");
+    Toggles toggles;
+    if (status != 0 || line == std::string::npos ||
+        std::sscanf(output.c_str() + line,
+                    "steps %lld dropped %lld longest frame %lf ms took %lf s", &toggles.steps,
+                    &toggles.dropped, &toggles.longestFrameMs, &toggles.seconds) != 4)
+        throw std::runtime_error(game + " ended with status " + std::to_string(status) + "\n" +
+                                 output + program.errorOutput());
+    return toggles;
+}
+
+// The time the toggling game's steps took, from its first step to the one after its last, over
+// the 6 s they take at 60 Hz.
+double tookOverNominal(const Toggles& toggles) {
+    return (toggles.seconds + 1.0 / 60) / 6.0;
+}
+
+void measureToggles(const std::vector<std::string>& games, const Options& options) {
+    std::printf("Ten fullscreen toggles in a game, one every 36 of its 360 steps: %d runs of each "
+                "build on each server, alternately; load average %s\n",
+                options.runs, loadAverage().c_str());
+    for (std::size_t i = 0; i < games.size(); ++i)
+        std::printf("game %-9zu %s\n", i + 1, games[i].c_str());
+    const char* const headings = "%-6s %-16s %3s %8s %10s %8s\n";
+    std::printf("\n");
+    std::printf(headings, "", "window manager", "run", "dropped", "longest", "took");
+    std::printf(headings, "", "", "", "steps", "frame ms", "/ 6 s");
+    struct Row {
+        std::size_t game;
+        const char* windowManager;
+        std::vector<Toggles> runs;
+    };
+    std::vector<Row> rows;
+    for (const bool underOpenbox : {false, true}) {
+        const char* const windowManager = underOpenbox ? "openbox" : "none";
+        const auto server = XServer::startXvfb();
+        if (underOpenbox)
+            server->startWindowManager();
+        const std::size_t first = rows.size();
+        for (std::size_t game = 0; game < games.size(); ++game)
+            rows.push_back({game, windowManager, {}});
+        for (int run = 1; run <= options.runs; ++run)
+            for (std::size_t i = first; i < rows.size(); ++i) {
+                Row& row = rows[i];
+                row.runs.push_back(runTogglingGame(*server, games[row.game]));
+                const Toggles& t = row.runs.back();
+                std::printf("game %-1zu %-16s %3d %8lld %10.1f %8.2f\n", row.game + 1,
+                            windowManager, run, t.dropped, t.longestFrameMs, tookOverNominal(t));
+                std::fflush(stdout);
+            }
+    }
+    std::printf("\nTen fullscreen toggles in a game (medians)\n");
+    std::printf(headings, "", "window manager", "", "dropped", "longest", "took");
+    std::printf(headings, "", "", "", "steps", "frame ms", "/ 6 s");
+    for (const Row& row : rows) {
+        const auto medianOfRuns = [&](double (*field)(const Toggles&)) {
+            std::vector<double> values;
+            for (const Toggles& t : row.runs)
+                values.push_back(field(t));
+            return median(values);
+        };
+        std::printf("game %-1zu %-16s %3s %8.0f %10.1f %8.2f\n", row.game + 1, row.windowManager,
+                    "", medianOfRuns([](const Toggles& t) { return double(t.dropped); }),
+                    medianOfRuns([](const Toggles& t) { return t.longestFrameMs; }),
+                    medianOfRuns(tookOverNominal));
+    }
+}
+
+// What --scenarios names: the scenarios measured for CPU time, whether the latency is, and
+// whether the mode changes in a game are.
 struct ScenarioList {
     std::vector<Scenario> measured;
     bool latency = false;
+    bool toggles = false;
 };
 
 // "rest", "play" and "latency", separated by commas; empty for anything else.
@@ -940,10 +1033,12 @@ std::optional<ScenarioList> parseScenarios(const std::string& value) {
             scenarios.measured.push_back(Scenario::IN_PLAY);
         else if (name == "latency")
             scenarios.latency = true;
+        else if (name == "toggles")
+            scenarios.toggles = true;
         else
             return std::nullopt;
     }
-    if (scenarios.measured.empty() && !scenarios.latency)
+    if (scenarios.measured.empty() && !scenarios.latency && !scenarios.toggles)
         return std::nullopt;
     return scenarios;
 }
@@ -951,7 +1046,8 @@ std::optional<ScenarioList> parseScenarios(const std::string& value) {
 Options parse(int argc, char** argv) {
     const char* const usage = "usage: run_bench [--runs N] [--frames N] [--warm-up N] "
                               "[--prompt-frames N] [--latency-presses N] [--demo PROGRAM]... "
-                              "[--floor PROGRAM] [--scenarios rest,play,latency] [--peers yes|no]";
+                              "[--floor PROGRAM] [--game PROGRAM]... "
+                              "[--scenarios rest,play,latency,toggles] [--peers yes|no]";
     Options options;
     const CountOption<Options> counts[] = {{"--runs", &Options::runs},
                                            {"--frames", &Options::frames},
@@ -969,10 +1065,13 @@ Options parse(int argc, char** argv) {
             options.demos.push_back(std::filesystem::absolute(value));
         else if (flag == "--floor")
             options.floor = std::filesystem::absolute(value);
+        else if (flag == "--game")
+            options.games.push_back(std::filesystem::absolute(value));
         else if (flag == "--scenarios" && parseScenarios(value)) {
             const ScenarioList scenarios = *parseScenarios(value);
             options.scenarios = scenarios.measured;
             options.latency = scenarios.latency;
+            options.toggles = scenarios.toggles;
         } else if (flag == "--peers" && (value == "yes" || value == "no"))
             options.peers = value == "yes";
         else
@@ -980,6 +1079,8 @@ Options parse(int argc, char** argv) {
     }
     if (options.demos.empty())
         options.demos.push_back(Program::defaultBinary());
+    if (options.games.empty())
+        options.games.push_back(BENCH_TOGGLING_GAME);
     return options;
 }
 
@@ -1000,7 +1101,8 @@ int main(int argc, char** argv) {
         const auto server = XServer::startXvfb();
         XClient client(server->display());
         if (options.scenarios.empty()) {
-            std::printf("ZarvoEngine benchmark: key press to picture\n");
+            std::printf("ZarvoEngine benchmark: %s\n",
+                        options.latency ? "key press to picture" : "mode changes in a game");
         } else {
             std::printf("ZarvoEngine benchmark: %d runs of each program in each scenario, "
                         "alternately; %d frames measured after %d warm-up frames (%d in play); "
@@ -1020,6 +1122,11 @@ int main(int argc, char** argv) {
         }
         if (options.latency)
             measureLatencies(*server, client, pressedPrograms(contenders, options), options);
+        if (options.toggles) {
+            if (!options.scenarios.empty() || options.latency)
+                std::printf("\n");
+            measureToggles(options.games, options);
+        }
         std::printf("load average at the end: %s\n", loadAverage().c_str());
         return 0;
     } catch (const std::exception& error) {

@@ -148,6 +148,7 @@ int Window::done() {
     if (_windowBuffer)
         al_destroy_bitmap(_windowBuffer);
     platform::keepLastPicture(_windowDisplay);
+    platform::forgetWindow(_windowDisplay);
     al_destroy_display(_windowDisplay);
     _font = nullptr;
     _windowBuffer = nullptr;
@@ -161,6 +162,7 @@ int Window::done() {
 void Window::beginRender() {
     if (!ready("beginRender"))
         return;
+    platform::followFrame(_windowDisplay);
     al_set_target_bitmap(_windowBuffer);
     al_get_window_position(_windowDisplay, &_x, &_y);
 }
@@ -241,22 +243,32 @@ void Window::setWindow(ALLEGRO_DISPLAY* display, int adapter, bool isFullScreen,
         return;
     _isFullScreen = isFullScreen;
     _currentMonitor = adapter;
-    al_set_display_flag(display, ALLEGRO_FRAMELESS, isFullScreen);
     pollMonitor(adapter);
     const int shown =
         scale > 0 ? scale : scaleFor(scale, storedScale(), getMaxScale(), isFullScreen);
     (isFullScreen ? _scaleFull : _scaleWin) = shown;
     setViewAtCenter(shown);
-    if (isFullScreen) {
-        platform::placeWindow(display, _currentMonitorX, _currentMonitorY, false);
-        al_resize_display(display, _currentMonitorW, _currentMonitorH);
-        platform::keepInFront(display);
-    } else {
-        if (_gameWindow)
+    const int x = _currentMonitorX + (isFullScreen ? 0 : _viewX);
+    const int y = _currentMonitorY + (isFullScreen ? 0 : _viewY);
+    const int width = isFullScreen ? _currentMonitorW : _screenW * shown;
+    const int height = isFullScreen ? _currentMonitorH : _screenH * shown;
+    if (_gameWindow) {
+        // A game's frames go on while the window manager changes the frame. Allegro's resize
+        // waits for the window's next configure event, and tries again a third of a second later
+        // unless that event has the new size: the window is resized before the frame changes and
+        // the window moves, whose events would come first.
+        if (!isFullScreen)
             platform::stopKeepingInFront(display);
-        platform::placeWindow(display, _currentMonitorX + _viewX, _currentMonitorY + _viewY, true);
-        al_resize_display(display, _screenW * shown, _screenH * shown);
+        al_resize_display(display, width, height);
+        al_set_display_flag(display, ALLEGRO_FRAMELESS, isFullScreen);
+        platform::placeWindow(display, x, y, !isFullScreen, /*waitForFrame=*/false);
+    } else {
+        al_set_display_flag(display, ALLEGRO_FRAMELESS, isFullScreen);
+        platform::placeWindow(display, x, y, !isFullScreen, /*waitForFrame=*/true);
+        al_resize_display(display, width, height);
     }
+    if (isFullScreen)
+        platform::keepInFront(display);
 }
 
 void Window::setViewAtCenter(int scale) {

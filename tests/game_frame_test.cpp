@@ -1,8 +1,8 @@
 // A game on the engine-owned frame (tests/programs/game_probe.cpp), driven on a real X server with
 // real key and pointer events (XTest) and the virtual gamepad: what each step's input shows, the
-// rebind, a stall, the window's close button, title and stacking, a pad plugged in later,
-// controllers destroyed under a recording or a rebind, many controllers, and a pad unplugged
-// during a step.
+// rebind, a stall, the window's close button, title, stacking and mode changes, a pad plugged in
+// later, controllers destroyed under a recording or a rebind, many controllers, and a pad
+// unplugged during a step.
 #include "Program.h"
 #include "VirtualPad.h"
 #include "Wait.h"
@@ -496,6 +496,37 @@ TEST(GameWindowManagerTest, TheWindowIsAboveOthersOnlyWhileFullscreen) {
     EXPECT_TRUE(waitUntil([&] { return !above(); }, 5s));
     probe.client.focus(probe.window);
     EXPECT_EQ(probe.quit(), 0);
+}
+
+// A game's mode changes go through the one X connection of its own opened at start-up, and the
+// window ends where each mode puts it, also where a window manager adds and removes the frame
+// while the frames go on.
+TEST(GameModeChangeTest, TogglesOpenNoConnectionAndPlaceTheWindow) {
+    for (const bool windowManager : {false, true}) {
+        SCOPED_TRACE(windowManager ? "under openbox" : "without a window manager");
+        auto server = XServer::startXvfb();
+        if (windowManager)
+            server->startWindowManager();
+        Sandbox sandbox;
+        VirtualPad pad;
+        Probe probe(*server, sandbox, pad);
+        ConnectionCounter connections(server->display());
+        const Geometry placed[] = {{0, 0, 1920, 1080}, {800, 450, 320, 180}};
+        for (int toggle = 0; toggle < 6; ++toggle) {
+            probe.client.focus(probe.window);
+            probe.client.tap(XK_F3);
+            Geometry geometry;
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    geometry = probe.client.geometry(probe.window);
+                    return geometry == placed[toggle % 2];
+                },
+                5s))
+                << "toggle " << toggle + 1 << ": " << geometry;
+        }
+        EXPECT_EQ(connections.opened(), 0);
+        EXPECT_EQ(probe.quit(), 0);
+    }
 }
 
 } // namespace

@@ -32,8 +32,18 @@ int displayBackendFlags();
 
 // Places the window so that its client area's top-left corner is at (x, y) on the desktop, once
 // the window has the frame last asked for with ALLEGRO_FRAMELESS (`framed`): where the frame
-// lies around the client area, and when it is there, are the platform's.
-void placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool framed);
+// lies around the client area, and when it is there, are the platform's. With `waitForFrame` it
+// returns once the window is placed; otherwise at once, and where the frame has yet to come or go
+// the window is placed again by the first followFrame after it has.
+void placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool framed, bool waitForFrame);
+
+// Called once per frame: completes a placement that placeWindow left to the frame's change, if
+// that has come, without waiting for it.
+void followFrame(ALLEGRO_DISPLAY* display);
+
+// Called just before the display is destroyed: lets go of what the platform keeps for the window
+// (on X11, the connection of its own).
+void forgetWindow(ALLEGRO_DISPLAY* display);
 
 // Puts the window in front of all other windows and keeps it there, without moving or resizing
 // it.

@@ -52,13 +52,18 @@ int platform::displayBackendFlags() {
 
 // The page centres the canvas; in fullscreen the canvas is as large as the page. A window with a
 // frame is the page outside the browser's fullscreen.
-void platform::placeWindow(ALLEGRO_DISPLAY*, int, int, bool framed) {
+void platform::placeWindow(ALLEGRO_DISPLAY*, int, int, bool framed, bool) {
     if (framed)
         EM_ASM({
             if (document.fullscreenElement)
                 document.exitFullscreen().catch(function(){});
         });
 }
+
+// The page has no frame to follow, and keeps nothing for the canvas.
+void platform::followFrame(ALLEGRO_DISPLAY*) {}
+
+void platform::forgetWindow(ALLEGRO_DISPLAY*) {}
 
 // Leaving fullscreen is placeWindow's, for a window with a frame.
 void platform::stopKeepingInFront(ALLEGRO_DISPLAY*) {}

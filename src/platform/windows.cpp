@@ -65,7 +65,7 @@ int platform::displayBackendFlags() {
 
 // Windows places a window by the outer corner of its frame: the frame's left and top edges are
 // allowed for, so that the client area lands where the X11 build puts it.
-void platform::placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool) {
+void platform::placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool, bool) {
     HWND hwnd = al_get_win_window_handle(display);
     RECT outer;
     POINT client{0, 0};
@@ -73,6 +73,11 @@ void platform::placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool) {
     ClientToScreen(hwnd, &client);
     al_set_window_position(display, x - (client.x - outer.left), y - (client.y - outer.top));
 }
+
+// Allegro changes the frame at once: nothing is left to follow or to let go of.
+void platform::followFrame(ALLEGRO_DISPLAY*) {}
+
+void platform::forgetWindow(ALLEGRO_DISPLAY*) {}
 
 void platform::keepInFront(ALLEGRO_DISPLAY* display) {
     HWND hwnd = al_get_win_window_handle(display);

@@ -1,7 +1,9 @@
 // Platform code for X11: whether an X server answers, the OpenGL back end, placing the window
 // once the window manager has added or removed its frame, and keeping the fullscreen window in
-// front, or no longer, through the window manager (EWMH). Left to Allegro: everything else about
-// the display, the window and its input, including the frame's hint itself (ALLEGRO_FRAMELESS).
+// front, or no longer, through the window manager (EWMH). These go through one connection of the
+// program's own, beside Allegro's (which Allegro does not hand out). Left to Allegro: everything
+// else about the display, the window and its input, including the frame's hint itself
+// (ALLEGRO_FRAMELESS).
 
 #include "Platform.h"
 
@@ -10,6 +12,7 @@
 #include <allegro5/allegro_x.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace zarvo {
@@ -57,23 +60,84 @@ bool hasFrame(Display* x, Window window) {
     return std::any_of(extents.begin(), extents.end(), [](long extent) { return extent != 0; });
 }
 
+// The program's own connection, opened on first need and kept until the window is done.
+Display* ownConnection = nullptr;
+
+Display* connection() {
+    if (!ownConnection)
+        ownConnection = XOpenDisplay(nullptr);
+    return ownConnection;
+}
+
+// A window placed before the window manager had added or removed its frame: placed again once it
+// has.
+struct Placement {
+    Window window;
+    int x;
+    int y;
+    bool framed;
+};
+std::optional<Placement> awaitedFrame;
+
+// Tells the server that the window's property events are no longer wanted, at once, so that none
+// wait in the connection until its next use.
+void stopFollowing(Display* x, Window window) {
+    XSelectInput(x, window, NoEventMask);
+    XFlush(x);
+}
+
 } // namespace
 
 // Allegro places the client area, allowing for the frame the window has at that moment. A frame
 // change is only a hint to the window manager, which adds or removes the frame later; a window
-// placed before then is placed off by the frame's size. The wait is bounded, for a window
-// manager that frames windows its own way.
-void platform::placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool framed) {
-    if (Display* connection = XOpenDisplay(nullptr)) {
-        if (windowManagerRuns(connection)) {
-            const Window window = al_get_x_window_id(display);
+// placed before then is placed off by the frame's size. So the window is placed once the frame's
+// extents say the frame is as asked: after a wait (bounded, for a window manager that frames
+// windows its own way), or at once and again by the first followFrame after the extents have
+// changed to it, which the window's property events tell.
+void platform::placeWindow(ALLEGRO_DISPLAY* display, int x, int y, bool framed, bool waitForFrame) {
+    awaitedFrame.reset();
+    Display* own = connection();
+    if (own && windowManagerRuns(own)) {
+        const Window window = al_get_x_window_id(display);
+        if (waitForFrame) {
             const double giveUp = al_get_time() + 0.5;
-            while (hasFrame(connection, window) != framed && al_get_time() < giveUp)
+            while (hasFrame(own, window) != framed && al_get_time() < giveUp)
                 al_rest(0.005);
+        } else {
+            // Told of every change from before the extents are read on.
+            XSelectInput(own, window, PropertyChangeMask);
+            if (hasFrame(own, window) != framed)
+                awaitedFrame = Placement{window, x, y, framed};
+            else
+                stopFollowing(own, window);
         }
-        XCloseDisplay(connection);
     }
     al_set_window_position(display, x, y);
+}
+
+void platform::followFrame(ALLEGRO_DISPLAY* display) {
+    if (!awaitedFrame)
+        return;
+    Display* x = ownConnection;
+    const Atom extents = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
+    bool changed = false;
+    while (XPending(x)) {
+        XEvent event;
+        XNextEvent(x, &event);
+        changed |= event.type == PropertyNotify && event.xproperty.atom == extents;
+    }
+    if (!changed || hasFrame(x, awaitedFrame->window) != awaitedFrame->framed)
+        return;
+    stopFollowing(x, awaitedFrame->window);
+    al_set_window_position(display, awaitedFrame->x, awaitedFrame->y);
+    awaitedFrame.reset();
+}
+
+void platform::forgetWindow(ALLEGRO_DISPLAY*) {
+    awaitedFrame.reset();
+    if (ownConnection)
+        XCloseDisplay(ownConnection);
+    ownConnection = nullptr;
 }
 
 namespace {
@@ -98,21 +162,21 @@ void setAbove(Display* x, Window window, bool above) {
 // The window manager owns the stacking order on X11: ask it to keep the window above the others,
 // then raise the window for the case where no window manager runs.
 void platform::keepInFront(ALLEGRO_DISPLAY* display) {
-    Display* x = XOpenDisplay(nullptr);
+    Display* x = connection();
     if (!x)
         return;
     const Window window = al_get_x_window_id(display);
     setAbove(x, window, true);
     XRaiseWindow(x, window);
-    XCloseDisplay(x);
+    XFlush(x);
 }
 
 void platform::stopKeepingInFront(ALLEGRO_DISPLAY* display) {
-    Display* x = XOpenDisplay(nullptr);
+    Display* x = connection();
     if (!x)
         return;
     setAbove(x, al_get_x_window_id(display), false);
-    XCloseDisplay(x);
+    XFlush(x);
 }
 
 } // namespace zarvo

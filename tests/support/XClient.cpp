@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
@@ -278,6 +279,50 @@ std::vector<std::string> XClient::atomProperty(WindowId window, const std::strin
     if (data)
         XFree(data);
     return names;
+}
+
+namespace {
+
+// Counts into the int at `opened` each connection the recorded data report.
+void countConnection(char* opened, XRecordInterceptData* data) {
+    if (data->category == XRecordClientStarted)
+        ++*reinterpret_cast<int*>(opened);
+    XRecordFreeData(data);
+}
+
+} // namespace
+
+ConnectionCounter::ConnectionCounter(const std::string& display)
+    : _control(XOpenDisplay(display.c_str())), _data(XOpenDisplay(display.c_str())) {
+    int major = 0, minor = 0;
+    if (!_control || !_data || !XRecordQueryVersion(_control, &major, &minor))
+        throw std::runtime_error("no RECORD extension on " + display);
+    XRecordRange* range = XRecordAllocRange();
+    range->client_started = True;
+    XRecordClientSpec clients = XRecordFutureClients;
+    _context = XRecordCreateContext(_control, 0, &clients, 1, &range, 1);
+    XFree(range);
+    XSync(_control, False);
+    if (!_context || !XRecordEnableContextAsync(_data, _context, countConnection,
+                                                reinterpret_cast<char*>(&_opened)))
+        throw std::runtime_error("cannot record the clients of " + display);
+}
+
+ConnectionCounter::~ConnectionCounter() {
+    if (_context) {
+        XRecordDisableContext(_control, _context);
+        XRecordFreeContext(_control, _context);
+        XSync(_control, False);
+    }
+    if (_data)
+        XCloseDisplay(_data);
+    if (_control)
+        XCloseDisplay(_control);
+}
+
+int ConnectionCounter::opened() {
+    XRecordProcessReplies(_data);
+    return _opened;
 }
 
 } // namespace zarvo::test

@@ -83,4 +83,23 @@ private:
     ::_XDisplay* _display = nullptr;
 };
 
+// Counts the connections that clients open to an X server from its construction on, as the
+// server's RECORD extension reports them. Throws where the server lacks the extension.
+class ConnectionCounter {
+public:
+    explicit ConnectionCounter(const std::string& display);
+    ~ConnectionCounter();
+    ConnectionCounter(const ConnectionCounter&) = delete;
+    ConnectionCounter& operator=(const ConnectionCounter&) = delete;
+
+    // The connections opened so far, those closed since included.
+    int opened();
+
+private:
+    ::_XDisplay* _control = nullptr;
+    ::_XDisplay* _data = nullptr; // the recorded data come on a connection of their own
+    unsigned long _context = 0;
+    int _opened = 0;
+};
+
 } // namespace zarvo::test
