@@ -1,6 +1,7 @@
 // Ordinary mistakes in a game's calls give an error or a defined result, never a crash: a window
 // without pixels, a random count of 0, the listing of a pad that is not there, a controller
 // copied.
+#include "ZarvoEngine.h"
 #include "cout_capture.h"
 #include <zarvo/Controller.h>
 #include <zarvo/Data.h>
@@ -44,6 +45,21 @@ TEST(ArgumentsTest, AWindowWithoutPixelsIsRefusedWithItsReason) {
         SizedGame game(size.width, size.height);
         EXPECT_EQ(game.run(), 1);
         EXPECT_EQ(game.window().failure(), size.failure);
+    }
+}
+
+// The demo's frame timer at 0 ticks a second would never tick (its loop hangs), and at less the
+// library aborts: such a rate is refused, and no queue or timer is made.
+TEST(ArgumentsTest, AFrameRateBelowOneIsRefused) {
+    struct Loop : ZarvoEngine {
+        int init() override { return 0; }
+        int done() override { return 0; }
+        void update() override {}
+        void render() override {}
+    } loop;
+    for (int rate : {0, -60, INT_MIN}) {
+        EXPECT_FALSE(loop.setFramerate(rate)) << rate;
+        EXPECT_EQ(loop.eventQueue(), nullptr) << rate;
     }
 }
 
