@@ -97,6 +97,7 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
         if (taken(step.takes) && !step.start())
             return fail(platform::displayAvailable() ? step.failure
                                                      : "- Unable to open the display ! \n");
+    platform::keepJoystickLibrariesLoaded();
 
     // A factor beyond the monitor's maximum asks for a window the window system refuses (the
     // process ends on its error): the window is created and shown at most at monitor 0's

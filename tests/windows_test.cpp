@@ -11,6 +11,7 @@
 #include "Wait.h"
 #include "Wine.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -121,66 +122,76 @@ private:
 };
 
 TEST_F(WindowsTest, StartsAndEndsOnEscapeWithTheWholeTraceInCrlfLines) {
-    const auto demo = startDemo();
-    EXPECT_EQ(demo->quit(), 0);
-    const std::string output = demo->program().output();
-    EXPECT_EQ(withUnixLineEnds(output), demoStartUpTrace(0) + demoShutdownTrace);
-    EXPECT_NE(output.find("- init Window OK !\r\n"), std::string::npos) << output;
+    wine.run([&] {
+        const auto demo = startDemo();
+        EXPECT_EQ(demo->quit(), 0);
+        const std::string output = demo->program().output();
+        EXPECT_EQ(withUnixLineEnds(output), demoStartUpTrace(0) + demoShutdownTrace);
+        EXPECT_NE(output.find("- init Window OK !\r\n"), std::string::npos) << output;
+    });
 }
 
 TEST_F(WindowsTest, WindowedClientAreaIsCentredOnTheMonitor) {
-    const auto demo = startDemo();
-    EXPECT_TRUE(showsAs(*demo, centredWindow)) << geometry(*demo);
-    EXPECT_EQ(demo->quit(), 0);
+    wine.run([&] {
+        const auto demo = startDemo();
+        EXPECT_TRUE(showsAs(*demo, centredWindow)) << geometry(*demo);
+        EXPECT_EQ(demo->quit(), 0);
+    });
 }
 
 TEST_F(WindowsTest, SpaceGoesFullscreenAndBack) {
-    const auto demo = startDemo();
-    ASSERT_TRUE(pressUntil(*demo, XK_space, wholeMonitor)) << geometry(*demo);
-    EXPECT_TRUE(pressUntil(*demo, XK_space, centredWindow)) << geometry(*demo);
-    EXPECT_EQ(demo->quit(), 0);
+    wine.run([&] {
+        const auto demo = startDemo();
+        ASSERT_TRUE(pressUntil(*demo, XK_space, wholeMonitor)) << geometry(*demo);
+        EXPECT_TRUE(pressUntil(*demo, XK_space, centredWindow)) << geometry(*demo);
+        EXPECT_EQ(demo->quit(), 0);
+    });
 }
 
 // A window manager shows SetWindowPos(HWND_TOPMOST) as _NET_WM_STATE_ABOVE. Under openbox the
 // switch's geometry is not checked: now and then the window keeps or gets back its earlier size,
 // a race between Wine and openbox that the test above avoids by running without a window manager.
 TEST_F(WindowsTest, FullscreenWindowIsKeptInFrontOfOtherWindows) {
-    const auto managed = XServer::startXvfb(monitorW, monitorH);
-    managed->startWindowManager();
-    const auto demo = startDemo(demoConfig(bufferW, bufferH), managed.get());
-    EXPECT_FALSE(keptAbove(*demo));
-    demo->client().keyDown(XK_space);
-    EXPECT_TRUE(waitUntil([&] { return keptAbove(*demo); }, 20s));
-    demo->client().keyUp(XK_space);
-    EXPECT_EQ(demo->quit(), 0);
+    wine.run([&] {
+        const auto managed = XServer::startXvfb(monitorW, monitorH);
+        managed->startWindowManager();
+        const auto demo = startDemo(demoConfig(bufferW, bufferH), managed.get());
+        EXPECT_FALSE(keptAbove(*demo));
+        demo->client().keyDown(XK_space);
+        EXPECT_TRUE(waitUntil([&] { return keptAbove(*demo); }, 20s));
+        demo->client().keyUp(XK_space);
+        EXPECT_EQ(demo->quit(), 0);
+    });
 }
 
 TEST_F(WindowsTest, FullscreenShowsTheBufferEnlargedInTheMiddleWithBlackBorders) {
-    const auto demo = startDemo();
-    ASSERT_TRUE(pressUntil(*demo, XK_space, wholeMonitor)) << geometry(*demo);
-    // A buffer pixel is a fullScale-sided square; the pointer is mapped back into the buffer,
-    // where the cursor image's black top-left pixel then stands.
-    const int bufferX = 550;
-    const int bufferY = 250;
-    const int left = borderX + bufferX * fullScale;
-    const int top = borderY + bufferY * fullScale;
-    const Image frame = demo->showPointerAt(left, top, 20s);
-    const Rgb black{0, 0, 0};
-    EXPECT_EQ(frame.at(left + fullScale - 1, top + fullScale - 1), black);
-    EXPECT_NE(frame.at(left + fullScale, top), black) << "the cursor's second pixel is clear";
-    EXPECT_NE(frame.at(left, top - 1), black);
+    wine.run([&] {
+        const auto demo = startDemo();
+        ASSERT_TRUE(pressUntil(*demo, XK_space, wholeMonitor)) << geometry(*demo);
+        // A buffer pixel is a fullScale-sided square; the pointer is mapped back into the buffer,
+        // where the cursor image's black top-left pixel then stands.
+        const int bufferX = 550;
+        const int bufferY = 250;
+        const int left = borderX + bufferX * fullScale;
+        const int top = borderY + bufferY * fullScale;
+        const Image frame = demo->showPointerAt(left, top, 20s);
+        const Rgb black{0, 0, 0};
+        EXPECT_EQ(frame.at(left + fullScale - 1, top + fullScale - 1), black);
+        EXPECT_NE(frame.at(left + fullScale, top), black) << "the cursor's second pixel is clear";
+        EXPECT_NE(frame.at(left, top - 1), black);
 
-    const Box borders[] = {{0, 0, monitorW - 1, borderY - 1},
-                           {0, monitorH - borderY, monitorW - 1, monitorH - 1},
-                           {0, 0, borderX - 1, monitorH - 1},
-                           {monitorW - borderX, 0, monitorW - 1, monitorH - 1}};
-    for (const Box& border : borders)
-        EXPECT_FALSE(extent(
-            frame, [&](Rgb pixel) { return pixel != black; }, border))
-            << "border " << border.left << "," << border.top;
-    // Left of the graph boxes and between two of them, clear of the grid's lines.
-    EXPECT_EQ(frame.at(borderX + 5 * fullScale, borderY + 121 * fullScale), colour::background);
-    EXPECT_EQ(demo->quit(), 0);
+        const Box borders[] = {{0, 0, monitorW - 1, borderY - 1},
+                               {0, monitorH - borderY, monitorW - 1, monitorH - 1},
+                               {0, 0, borderX - 1, monitorH - 1},
+                               {monitorW - borderX, 0, monitorW - 1, monitorH - 1}};
+        for (const Box& border : borders)
+            EXPECT_FALSE(extent(
+                frame, [&](Rgb pixel) { return pixel != black; }, border))
+                << "border " << border.left << "," << border.top;
+        // Left of the graph boxes and between two of them, clear of the grid's lines.
+        EXPECT_EQ(frame.at(borderX + 5 * fullScale, borderY + 121 * fullScale), colour::background);
+        EXPECT_EQ(demo->quit(), 0);
+    });
 }
 
 // Direct3D and Mesa's OpenGL, each within its rules, rasterise some hairlines differently:
@@ -213,112 +224,156 @@ Difference differenceAt(const Image& windows, const Image& linux, int x, int y) 
 }
 
 TEST_F(WindowsTest, FullscreenPictureIsTheLinuxBuildsButForHowHairlinesAreRasterised) {
-    const Image windows = fullscreenBuffer(wine.launch());
-    const Image linux = fullscreenBuffer(Launch{});
-    std::map<Difference, int> counts;
-    std::ostringstream unexplained;
-    for (int y = 0; y < bufferH; ++y)
-        for (int x = 0; x < bufferW; ++x) {
-            const Difference difference = differenceAt(windows, linux, x, y);
-            if (difference == Difference::unexplained && counts[difference] < 10)
-                unexplained << "(" << x << ", " << y << ") is " << windows.at(x, y) << ", "
-                            << linux.at(x, y) << " on Linux\n";
-            ++counts[difference];
+    wine.run([&] {
+        const Image windows = fullscreenBuffer(wine.launch());
+        const Image linux = fullscreenBuffer(Launch{});
+        std::map<Difference, int> counts;
+        std::ostringstream unexplained;
+        for (int y = 0; y < bufferH; ++y)
+            for (int x = 0; x < bufferW; ++x) {
+                const Difference difference = differenceAt(windows, linux, x, y);
+                if (difference == Difference::unexplained && counts[difference] < 10)
+                    unexplained << "(" << x << ", " << y << ") is " << windows.at(x, y) << ", "
+                                << linux.at(x, y) << " on Linux\n";
+                ++counts[difference];
+            }
+        std::cout << counts[Difference::curveRow] << " pixels of curves a row apart, "
+                  << counts[Difference::hairlineEnd] << " hairline ends\n";
+        EXPECT_EQ(counts[Difference::unexplained], 0) << unexplained.str();
+        if (counts[Difference::unexplained] > 0) {
+            windows.savePpm("windows-buffer.ppm");
+            linux.savePpm("linux-buffer.ppm");
         }
-    std::cout << counts[Difference::curveRow] << " pixels of curves a row apart, "
-              << counts[Difference::hairlineEnd] << " hairline ends\n";
-    EXPECT_EQ(counts[Difference::unexplained], 0) << unexplained.str();
-    if (counts[Difference::unexplained] > 0) {
-        windows.savePpm("windows-buffer.ppm");
-        linux.savePpm("linux-buffer.ppm");
-    }
+    });
 }
 
 TEST_F(WindowsTest, UpArrowMovesTheKeyboardMarkerOnePixelPerFrame) {
-    // Wide enough for the markers, in its centre, to stay clear of the graph boxes.
-    const auto demo = startDemo(demoConfig(1280, 240));
-    const auto outline = [](const Image& image) { return boundsOf(image, colour::markerOutline); };
-    const std::optional<Bounds> together = outline(
-        demo->frameWhere([&](const Image& image) { return outline(image).has_value(); }, 20s));
-    ASSERT_TRUE(together);
+    wine.run([&] {
+        // Wide enough for the markers, in its centre, to stay clear of the graph boxes.
+        const auto demo = startDemo(demoConfig(1280, 240));
+        const auto outline = [](const Image& image) {
+            return boundsOf(image, colour::markerOutline);
+        };
+        const std::optional<Bounds> together = outline(
+            demo->frameWhere([&](const Image& image) { return outline(image).has_value(); }, 20s));
+        ASSERT_TRUE(together);
 
-    demo->client().keyDown(XK_Up);
-    demo->frameWhere([&](const Image& image) { return markerOffset(image, *together).dy <= -20; },
-                     20s);
-    demo->client().keyUp(XK_Up);
-    // Graph 5 records the keyboard player's up presses, one column per frame.
-    const Image after =
-        demo->frameWhere([](const Image& image) { return newestPressRun(image, 5) > 0; }, 20s);
-    EXPECT_EQ(markerOffset(after, *together), (Offset{0, -newestPressRun(after, 5)}));
-    EXPECT_EQ(demo->quit(), 0);
+        demo->client().keyDown(XK_Up);
+        demo->frameWhere(
+            [&](const Image& image) { return markerOffset(image, *together).dy <= -20; }, 20s);
+        demo->client().keyUp(XK_Up);
+        // Graph 5 records the keyboard player's up presses, one column per frame.
+        const Image after =
+            demo->frameWhere([](const Image& image) { return newestPressRun(image, 5) > 0; }, 20s);
+        EXPECT_EQ(markerOffset(after, *together), (Offset{0, -newestPressRun(after, 5)}));
+        EXPECT_EQ(demo->quit(), 0);
+    });
 }
 
 TEST_F(WindowsTest, ASettingsFileWithoutAKeyEndsTheStartWithItsLineAndStatusOne) {
-    Sandbox sandbox;
-    sandbox.writeConfig(R"({"fullscreen": false, "height": 300, "scaleWin": 1, "scaleFull": 0,
-                            "gridW": 16, "gridH": 16})");
-    const Launch launch = wine.launch();
-    Program program(sandbox, combined(server->environment(), launch.environment), launch.binary,
-                    launch.arguments);
-    EXPECT_EQ(program.wait(60s), 1);
-    EXPECT_EQ(withUnixLineEnds(program.output()),
-              demoConstructionTrace + demoLoadLine +
-                  "- Bad settings in data/config.json : [json.exception.out_of_range.403] key "
-                  "'width' not found !\n" +
-                  demoFailedStartEnd);
+    wine.run([&] {
+        Sandbox sandbox;
+        sandbox.writeConfig(R"({"fullscreen": false, "height": 300, "scaleWin": 1, "scaleFull": 0,
+                                "gridW": 16, "gridH": 16})");
+        const Launch launch = wine.launch();
+        Program program(sandbox, server->environment(), launch);
+        EXPECT_EQ(program.wait(60s), 1);
+        EXPECT_EQ(withUnixLineEnds(program.output()),
+                  demoConstructionTrace + demoLoadLine +
+                      "- Bad settings in data/config.json : [json.exception.out_of_range.403] key "
+                      "'width' not found !\n" +
+                      demoFailedStartEnd);
+    });
 }
 
 // catch, built from a folder of its own against the engine's installed Windows package: its window
 // shows its 320x180 picture at factor 2 with the paddle, the left arrow moves the paddle, and
 // Escape ends it with status 0.
 TEST_F(WindowsTest, CatchBuiltAgainstTheInstalledPackagePlaysAndEndsOnEscape) {
-    Sandbox sandbox;
-    const Launch launch = wine.launch(CROSS_EXAMPLE_BUILDS "/windows-catch/catch.exe");
-    Program program(sandbox, combined(server->environment(), launch.environment), launch.binary,
-                    launch.arguments);
-    XClient client(server->display());
-    const WindowId window = client.waitForWindow(program.pid(), 60s);
-    client.focus(window);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const Geometry shown = client.geometry(window);
-            return shown.width == 640 && shown.height == 360;
-        },
-        20s))
-        << client.geometry(window);
-    const Rgb paddle{0, 200, 255};
-    const auto paddleLeft = [&] {
-        const Image frame = client.readPixels(window);
-        for (int x = 0; x < frame.width(); ++x)
-            for (int y = 0; y < frame.height(); ++y)
-                if (frame.at(x, y) == paddle)
-                    return x;
-        return -1;
-    };
-    int before = -1;
-    ASSERT_TRUE(waitUntil([&] { return (before = paddleLeft()) >= 0; }, 20s));
-    client.keyDown(XK_Left);
-    EXPECT_TRUE(waitUntil([&] { return paddleLeft() >= 0 && paddleLeft() < before; }, 20s));
-    client.keyUp(XK_Left);
-    client.tap(XK_Escape);
-    EXPECT_EQ(program.wait(60s), 0) << program.output();
+    wine.run([&] {
+        Sandbox sandbox;
+        const Launch launch = wine.launch(CROSS_EXAMPLE_BUILDS "/windows-catch/catch.exe");
+        Program program(sandbox, server->environment(), launch);
+        XClient client(server->display());
+        const WindowId window = client.waitForWindow(program.pid(), 60s);
+        client.focus(window);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const Geometry shown = client.geometry(window);
+                return shown.width == 640 && shown.height == 360;
+            },
+            20s))
+            << client.geometry(window);
+        const Rgb paddle{0, 200, 255};
+        const auto paddleLeft = [&] {
+            const Image frame = client.readPixels(window);
+            for (int x = 0; x < frame.width(); ++x)
+                for (int y = 0; y < frame.height(); ++y)
+                    if (frame.at(x, y) == paddle)
+                        return x;
+            return -1;
+        };
+        int before = -1;
+        ASSERT_TRUE(waitUntil([&] { return (before = paddleLeft()) >= 0; }, 20s));
+        client.keyDown(XK_Left);
+        EXPECT_TRUE(waitUntil([&] { return paddleLeft() >= 0 && paddleLeft() < before; }, 20s));
+        client.keyUp(XK_Left);
+        client.tap(XK_Escape);
+        EXPECT_EQ(program.wait(60s), 0) << program.output();
+    });
 }
 
 // pong's attract mode's recording, made on Linux, replayed by pong.exe to its end: the same final
 // state as on Linux and in the browser.
 TEST_F(WindowsTest, PongReplaysARecordingMadeOnLinuxToTheSameState) {
-    Sandbox sandbox;
-    const std::string pong = CROSS_EXAMPLE_BUILDS "/windows-pong";
-    Launch launch = wine.launch(pong + "/pong.exe");
-    launch.arguments.push_back("--replay");
-    launch.arguments.push_back(pong + "/data/attract.zrec");
-    Program program(sandbox, combined(server->environment(), launch.environment), launch.binary,
-                    launch.arguments);
-    EXPECT_EQ(program.wait(120s), 0) << program.output() << program.errorOutput();
-    const std::string output = withUnixLineEnds(program.output());
-    const std::size_t line = output.rfind("pong: score");
-    ASSERT_NE(line, std::string::npos) << output;
-    EXPECT_EQ(output.substr(line, output.find('\n', line) - line), pongAttractFinalState);
+    wine.run([&] {
+        Sandbox sandbox;
+        const std::string pong = CROSS_EXAMPLE_BUILDS "/windows-pong";
+        Launch launch = wine.launch(pong + "/pong.exe");
+        launch.arguments.push_back("--replay");
+        launch.arguments.push_back(pong + "/data/attract.zrec");
+        Program program(sandbox, server->environment(), launch);
+        EXPECT_EQ(program.wait(120s), 0) << program.output() << program.errorOutput();
+        const std::string output = withUnixLineEnds(program.output());
+        const std::size_t line = output.rfind("pong: score");
+        ASSERT_NE(line, std::string::npos) << output;
+        EXPECT_EQ(output.substr(line, output.find('\n', line) - line), pongAttractFinalState);
+    });
+}
+
+// Wine::run on a program that faults each way, in a case that then fails: each fault ends the
+// program (no crash dialog waits for a user); a fault in the program's own code, or a call from it
+// through a bad pointer, fails the case at once; a bad jump made outside it, at the start of a
+// thread that Windows runs, has the case run once more, where it fails again.
+TEST_F(WindowsTest, AFaultOutsideTheProgramsOwnCodeRunsTheCaseOnceMore) {
+    const struct {
+        const char* fault;
+        int runs;
+    } cases[] = {{"own", 1}, {"call", 1}, {"thread", 2}};
+    for (const auto& [fault, runs] : cases) {
+        int ran = 0;
+        testing::TestPartResultArray failures;
+        {
+            testing::ScopedFakeTestPartResultReporter setAside(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+            wine.run([&, fault = fault] {
+                Sandbox sandbox;
+                Launch launch = wine.launch(FAULT_PROBE);
+                launch.arguments.push_back(fault);
+                Program program(sandbox, server->environment(), launch);
+                // Its status is 5 (of 0xC0000005) when it ends itself, 0 when winedbg ending
+                // first ends it; a program that does not end fails the case once more.
+                program.wait(60s);
+                ++ran;
+                ADD_FAILURE() << "the case's own check";
+            });
+        }
+        EXPECT_EQ(ran, runs) << fault;
+        ASSERT_EQ(failures.size(), 2) << fault;
+        EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("the program faulted"),
+                  std::string::npos)
+            << fault;
+    }
 }
 
 } // namespace

@@ -74,6 +74,10 @@ void keepLastPicture(ALLEGRO_DISPLAY* display);
 // where the user looks when there is no console (the page, in a browser).
 void showFailure(const std::string& line);
 
+// Called once the joystick driver has started: keeps the libraries it loaded in the process until
+// the process ends, where unloading one at the driver's shutdown is not safe.
+void keepJoystickLibrariesLoaded();
+
 // Lays out `joystick` by position (Controller.h's standardLayout): false when the pad follows no
 // convention that tells where its buttons sit. Each platform's pads follow their own: Linux's
 // the kernel's gamepad codes (BTN_SOUTH, ...), read from the device; Windows' Allegro's XInput

@@ -27,6 +27,9 @@
 
 namespace zarvo {
 
+// Allegro's Linux driver loads no library.
+void platform::keepJoystickLibrariesLoaded() {}
+
 namespace {
 
 const int BITS_PER_LONG = sizeof(long) * 8;

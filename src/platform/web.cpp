@@ -17,6 +17,9 @@ int platform::binaryFileFlag() {
     return 0;
 }
 
+// SDL's pads need no library loaded.
+void platform::keepJoystickLibrariesLoaded() {}
+
 // A pad in the browser's standard mapping, as the page's Gamepad API reports it for the pad of
 // that name; SDL passes its button numbers through.
 bool platform::standardLayout(ALLEGRO_JOYSTICK* joystick, PadLayout& layout) {

@@ -1,9 +1,9 @@
 // Platform code for Windows: asks for the Direct3D back end, places the window by its client
-// area and keeps the fullscreen window in front through its window handle. Left to Allegro:
-// opening the display (there is always one to open) and the window's frame, which Allegro adds
-// or removes at once by changing the window's style, so the window is placed without waiting.
-// Memory reuse is left to the C library: the glibc tuning answers a cost measured with Linux's
-// OpenGL renderer, not here. Files are written as they are (O_BINARY).
+// area, keeps the fullscreen window in front through its window handle and keeps XInput's DLL
+// loaded. Left to Allegro: opening the display (there is always one to open) and the window's
+// frame, which Allegro adds or removes at once by changing the window's style, so the window is
+// placed without waiting. Memory reuse is left to the C library: the glibc tuning answers a cost
+// measured with Linux's OpenGL renderer, not here. Files are written as they are (O_BINARY).
 
 #include "Platform.h"
 
@@ -53,6 +53,15 @@ bool platform::standardLayout(ALLEGRO_JOYSTICK* joystick, PadLayout& layout) {
     for (const auto& [name, button] : buttons)
         layout[button].button = numberOf(name);
     return true;
+}
+
+// Allegro's XInput driver unloads xinput1_4.dll as the joystick is uninstalled, at exit. Wine 8's
+// DLL then waits for its update thread to say it is done, and is unmapped while that thread is
+// still on its way out of it: on a busy machine the thread faults, and Wine's crash dialog waits
+// for a user. Kept, the DLL goes with the process, whose end stops the thread first.
+void platform::keepJoystickLibrariesLoaded() {
+    HMODULE xinput;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, "xinput1_4.dll", &xinput);
 }
 
 bool platform::displayAvailable() {

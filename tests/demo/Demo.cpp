@@ -31,9 +31,8 @@ std::string demoConfig(int width, int height, const std::string& gridW, const st
 
 Demo::Demo(const XServer& server, const std::string& config, const Environment& extra,
            const Launch& launch)
-    : _sandbox(config),
-      _environment(combined(combined(server.environment(), extra), launch.environment)),
-      _launch(launch), _client(server.display()) {
+    : _sandbox(config), _environment(combined(server.environment(), extra)), _launch(launch),
+      _client(server.display()) {
     start();
 }
 
@@ -44,7 +43,7 @@ void Demo::restart() {
 
 void Demo::start() {
     const Launch& launch = _launch;
-    _program.emplace(_sandbox, _environment, launch.binary, launch.arguments);
+    _program.emplace(_sandbox, _environment, launch);
     if (launch.printsWhileRunning && !_program->waitForOutput("- init ZarvoEngine OK !\n", 20s))
         throw std::runtime_error("the demo did not start:\n" + _program->output() +
                                  _program->errorOutput());

@@ -80,6 +80,18 @@ Program::Program(const Sandbox& sandbox, const Environment& environment, const s
     _process = std::make_unique<Process>(options);
 }
 
+Program::Program(const Sandbox& sandbox, const Environment& environment, const Launch& launch)
+    : Program(sandbox, combined(environment, launch.environment), launch.binary, launch.arguments) {
+    _ended = launch.ended;
+}
+
+Program::~Program() {
+    if (!_process || !_ended)
+        return;
+    kill();
+    _ended(*this);
+}
+
 std::string Program::output() const {
     return readFile(_logs.path() / stdoutName);
 }

@@ -4,6 +4,7 @@
 #include "Process.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ private:
     TempDirectory _directory{"zarvo-sandbox"};
 };
 
+struct Launch;
+
 // The program under test (by default the real zarvo) running in a sandbox, with its standard
 // output and error captured apart. Its standard output is line-buffered (coreutils' stdbuf
 // preload) so that lines can be awaited while it runs. The destructor kills it if it still runs.
@@ -49,6 +52,10 @@ public:
                      const std::string& binary = defaultBinary(),
                      const std::vector<std::string>& arguments = {},
                      const std::optional<Identity>& identity = std::nullopt);
+    // The program `launch` names, with `environment` and the launch's own variables.
+    Program(const Sandbox& sandbox, const Environment& environment, const Launch& launch);
+    ~Program();
+    Program(Program&&) = default;
 
     pid_t pid() const { return _process->pid(); }
     bool running() { return _process->running(); }
@@ -70,6 +77,7 @@ public:
 private:
     TempDirectory _logs{"zarvo-program"};
     std::unique_ptr<Process> _process;
+    std::function<void(const Program&)> _ended;
 };
 
 // How to start the program under test: the Linux build by default; Wine::launch() gives the
@@ -81,6 +89,9 @@ struct Launch {
     // Whether its output can be read while it runs. A Windows program buffers its standard
     // output to a file until it ends, so a test waits for its window instead.
     bool printsWhileRunning = true;
+    // Called with the program when it goes away, ended or killed, its output whole: Wine's
+    // launches look there for a fault that ended it.
+    std::function<void(const Program&)> ended;
 };
 
 } // namespace zarvo::test
