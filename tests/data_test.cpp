@@ -26,6 +26,7 @@
 #include <map>
 #include <pwd.h>
 #include <sstream>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -494,15 +495,22 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveFailureTest, ::testing::ValuesIn(saveFailure
                          [](const auto& info) { return info.param.name; });
 
 // An empty name, as userFile gives when the user's folder cannot be made, would put the
-// temporary file in the current directory.
+// temporary file in the current directory, for as long as the rename of it fails: the directory
+// is watched for any file made in it.
 TEST_F(DataTest, AnEmptyNameIsNoFileToSave) {
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, directory.path().c_str(), IN_CREATE), 0);
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(directory.path());
     CoutCapture capture;
     data.saveJsonFile("", exampleSettings);
     std::filesystem::current_path(previous);
     EXPECT_EQ(capture.take(), "JSON file save impossible ! \n");
-    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+    alignas(inotify_event) char events[4096];
+    EXPECT_EQ(read(watch, events, sizeof events), -1) << "a file was made in the current directory";
+    EXPECT_EQ(errno, EAGAIN);
+    close(watch);
 }
 
 // Switches the C and C++ locales to one whose decimal separator is a comma, for as long as it
