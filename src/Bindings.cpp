@@ -5,13 +5,15 @@
 #include <zarvo/Misc.h>
 #include <zarvo/Player.h>
 
+#include "FileContent.h"
+#include "ParseJson.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace zarvo {
@@ -55,7 +57,7 @@ std::shared_ptr<Button> mappingFrom(const nlohmann::json& entry, int id, const s
 
     auto mapping = std::make_shared<Button>(id, 0, -1, 0, 0, 0.0f, -1);
     if (entry.contains("key")) {
-        const nlohmann::json& key = entry["key"];
+        const nlohmann::json& key = entry.at("key");
         if (!key.is_string())
             bad(where + ": \"key\" must be a key name, not " + key.type_name());
         if (!(mapping->_idKey = keyCode(key.get<std::string>())))
@@ -70,7 +72,7 @@ std::shared_ptr<Button> mappingFrom(const nlohmann::json& entry, int id, const s
     if (stickParts == 3) {
         mapping->_idStick = wholeNumber(entry, "stick", 0, MAX_STICKS - 1, where);
         mapping->_idAxis = wholeNumber(entry, "axis", 0, MAX_AXES - 1, where);
-        const nlohmann::json& direction = entry["direction"];
+        const nlohmann::json& direction = entry.at("direction");
         if (!direction.is_number() || direction.get<double>() == 0 ||
             std::fabs(direction.get<double>()) > 1)
             bad(where + ": \"direction\" must be -1 or 1");
@@ -86,10 +88,10 @@ std::shared_ptr<Button> mappingFrom(const nlohmann::json& entry, int id, const s
     if (entry.contains("place"))
         mapping->_idJoy = wholeNumber(entry, "place", 0, MAX_JOYSTICK - 1, where);
     if (named) {
-        const nlohmann::json& pad = entry.contains("pad") ? entry["pad"] : nlohmann::json();
-        if (!pad.is_string())
+        const auto pad = entry.find("pad");
+        if (pad == entry.end() || !pad->is_string())
             bad(where + ": \"pad\" must be the pad's name");
-        mapping->_padName = pad.get<std::string>();
+        mapping->_padName = pad->get<std::string>();
         mapping->_padSeat =
             entry.contains("seat") ? wholeNumber(entry, "seat", 0, MAX_JOYSTICK - 1, where) : 0;
     }
@@ -187,11 +189,12 @@ void PlayerManager::loadBindings(const std::string& filename) {
     std::error_code error;
     if (!std::filesystem::exists(filename, error) && !error)
         return;
-    std::ifstream file(filename);
     try {
-        if (!file.is_open())
-            bad("the file cannot be read");
-        setBindings(nlohmann::json::parse(file));
+        std::string why;
+        const std::optional<std::string> text = fileContent(filename, JSON_FILE_LIMIT, why);
+        if (!text)
+            bad("the file cannot be read: " + why);
+        setBindings(parseJson(*text, JSON_DEPTH_LIMIT));
     } catch (const std::exception& error) {
         log(0, "- Bad bindings in " + oneLine(filename) + " : " + oneLine(error.what()) +
                    " ; the default bindings are used !\n");

@@ -2,6 +2,7 @@
 
 #include "EngineLog.h"
 #include "FileContent.h"
+#include "ParseJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -41,18 +41,6 @@ const json& setting(const json& settings, const char* key, bool (json::*is)() co
     return value;
 }
 
-// The whole content of an open file, or nothing when reading fails: a directory opens, but
-// cannot be read.
-std::optional<std::string> contentOf(std::ifstream& file) {
-    std::string text;
-    char block[4096];
-    while (file.read(block, sizeof block), file.gcount() > 0)
-        text.append(block, static_cast<std::size_t>(file.gcount()));
-    if (file.bad())
-        return std::nullopt;
-    return text;
-}
-
 // Creates a file of a name that no file has yet beside `filename`, for writing: its name is set
 // in `temporary`. The file gets read and write for everyone, less what the umask takes away, as
 // every file the process creates. -1 when none can be made.
@@ -66,6 +54,14 @@ int createTemporary(const std::string& filename, std::string& temporary) {
             return descriptor;
     }
     return -1;
+}
+
+// Whether a save may replace the file `status` describes: a regular file the process may write,
+// and one with a write bit, since root may write any file (on Windows, a file of the read-only
+// attribute has none).
+bool replaceable(const std::string& filename, const struct stat& status) {
+    return S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0 &&
+           access(filename.c_str(), W_OK) == 0;
 }
 
 // Writes all of `text`.
@@ -140,20 +136,25 @@ Settings readWindowSettings(const json& config) {
     return settings;
 }
 
-std::optional<json> Data::readJsonFile(std::string filename) {
-    // Opened for reading only: settings the user may not change still load.
-    std::ifstream file(filename);
-    const std::optional<std::string> text = file.is_open() ? contentOf(file) : std::nullopt;
-    if (!text)
-        return engineLog(std::nullopt, "JSON file not found ! \n");
-    file.close();
-    engineLog(0, "Json File Loaded : " + filename + "\n");
-    return json::parse(*text);
+json parseJson(const std::string& text, int maxDepth) {
+    // The depth is that of the array or object about to start: the number of those around it.
+    return json::parse(text, [maxDepth](int depth, json::parse_event_t event, const json&) {
+        if (depth >= maxDepth && (event == json::parse_event_t::object_start ||
+                                  event == json::parse_event_t::array_start))
+            throw std::length_error("arrays and objects nest deeper than " +
+                                    std::to_string(maxDepth) + " levels");
+        return true;
+    });
 }
 
-std::optional<std::string> fileContent(const std::string& filename) {
-    std::ifstream file(filename, std::ios::binary);
-    return file.is_open() ? contentOf(file) : std::nullopt;
+std::optional<json> Data::readJsonFile(std::string filename) {
+    // Read only: settings the user may not change still load.
+    std::string why;
+    const std::optional<std::string> text = fileContent(filename, JSON_FILE_LIMIT, why);
+    if (!text)
+        return engineLog(std::nullopt, "JSON file not found ! \n");
+    engineLog(0, "Json File Loaded : " + filename + "\n");
+    return parseJson(*text, JSON_DEPTH_LIMIT);
 }
 
 json Data::loadJsonFile(std::string filename) {
@@ -174,7 +175,8 @@ void Data::saveJsonFile(std::string filename, json data) {
     // user made read-only would be replaced too.
     struct stat old;
     const bool replacing = stat(filename.c_str(), &old) == 0;
-    if (replacing ? !S_ISREG(old.st_mode) || access(filename.c_str(), W_OK) != 0 : errno != ENOENT)
+    // An empty name would put the temporary file in the current directory, as ".NNN".
+    if (filename.empty() || (replacing ? !replaceable(filename, old) : errno != ENOENT))
         return impossible();
 
     std::string temporary;

@@ -3,6 +3,7 @@
 // and exit status 1, before any window opens. Settings that only look wrong (scales out of
 // reach, unknown keys) start the program, which shows its buffer at a factor it can show and
 // ends normally by Escape.
+#include "Files.h"
 #include "Program.h"
 #include "Settings.h"
 #include "Trace.h"
@@ -58,6 +59,7 @@ std::string wholeNumberProblem(const std::string& key, const std::string& range)
     return "\"" + key + "\" must be a whole number from " + range;
 }
 
+const std::string tooDeep = "arrays and objects nest deeper than 64 levels";
 const std::string bufferSide = "1 to 8192";
 const std::string positive = "1 to 2147483647";
 const std::string anyInt = "-2147483648 to 2147483647";
@@ -81,7 +83,8 @@ void PrintTo(const BadCase& badCase, std::ostream* out) {
 
 std::vector<BadCase> badCases() {
     const std::string goodText = settingsText();
-    const std::size_t tenMegabytes = 10 << 20;
+    // Nearly as large as a settings file may be (1 MiB).
+    const std::size_t megabyte = 1000000;
     const std::size_t deep = 100000;
     std::vector<BadCase> cases = {
         {"Empty", "", "unexpected end of input"},
@@ -117,17 +120,15 @@ std::vector<BadCase> badCases() {
         {"GridWBeyond64Bits", settingsWith("gridW", "18446744073709551616"),
          wholeNumberProblem("gridW", positive)},
         {"HeightBeyondADouble", settingsWith("height", "1e400"), "number overflow"},
-        {"TenMegabyteString", settingsWith("width", "\"" + std::string(tenMegabytes, '6') + "\""),
+        {"MegabyteString", settingsWith("width", "\"" + std::string(megabyte, '6') + "\""),
          "\"width\": type must be number, but is string"},
         // The parser quotes the token it stopped in: here the rest of the file.
-        {"TenMegabyteStringNeverClosed",
-         settingsWith("width", "\"" + std::string(tenMegabytes, '6')).substr(0, tenMegabytes),
+        {"MegabyteStringNeverClosed",
+         settingsWith("width", "\"" + std::string(megabyte, '6')).substr(0, megabyte),
          "missing closing quote"},
         {"BinaryGarbage", randomBytes(64 << 10), "parse error"},
-        {"NestedArrays100000Deep", settingsWith("width", repeated("[", deep) + repeated("]", deep)),
-         "\"width\": type must be number, but is array"},
-        {"NestedObjects100000DeepNeverClosed", repeated("{\"a\": ", deep),
-         "unexpected end of input"},
+        {"NestedArrays500000Deep", settingsWith("width", nestedArrays(500000)), tooDeep},
+        {"NestedObjects100000DeepNeverClosed", repeated("{\"a\": ", deep), tooDeep},
         {"InvalidUtf8InAValue", settingsWith("title", "\"Zarvo \xff\xfe\""), "UTF-8"},
         {"InvalidUtf8InAKey", settingsWith("\xc3\x28", "1"), "UTF-8"},
         // Read as written: joined to the line before, these would read as 640 and "ZarvoEngine".
@@ -215,12 +216,19 @@ TEST_F(SettingsTest, AMissingFileIsReportedAsNotFound) {
     expectNotFound(program);
 }
 
-TEST_F(SettingsTest, ADirectoryInPlaceOfTheFileIsReportedAsNotFound) {
+class UnreadableSettingsTest : public SettingsTest,
+                               public ::testing::WithParamInterface<UnreadableFile> {};
+
+// Refused before it is read whole or waited on.
+TEST_P(UnreadableSettingsTest, IsReportedAsNotFound) {
     sandbox.removeDataFile("config.json");
-    std::filesystem::create_directory(sandbox.dataPath("config.json"));
+    GetParam().arrange(sandbox.dataPath("config.json"));
     Program program = run();
     expectNotFound(program);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableSettingsTest, ::testing::ValuesIn(unreadableFiles),
+                         [](const auto& info) { return info.param.name; });
 
 // Root reads any file whatever its permission bits: the program then runs as an ordinary user,
 // from a copy in the sandbox, as the build directory may lie where that user cannot go (any

@@ -2,6 +2,7 @@
 // saving them after each assignment pass and restoring them at start-up, through the real
 // program with two virtual pads of different names.
 #include "Demo.h"
+#include "Files.h"
 #include "Trace.h"
 #include "VirtualPad.h"
 #include "Wait.h"
@@ -24,6 +25,10 @@ using namespace zarvo::test;
 using json = nlohmann::json;
 
 namespace {
+
+// These tests read the engine's lines.
+const testing::Environment* const ENGINE_LINES =
+    testing::AddGlobalTestEnvironment(new zarvo::test::EngineLinesOn);
 
 TEST(KeyNameTest, EveryNamedKeyComesBackFromItsName) {
     int named = 0;
@@ -187,6 +192,71 @@ INSTANTIATE_TEST_SUITE_P(Bindings, BadBindingsTest, ::testing::ValuesIn(badCases
                          [](const ::testing::TestParamInfo<BadCase>& info) {
                              return info.param.name;
                          });
+
+// A bindings file a player may leave: its text, or what stands in its place.
+struct HostileFileCase {
+    std::string name;
+    std::string text;
+    void (*arrange)(const std::filesystem::path& file);
+    std::string problem;
+};
+
+void PrintTo(const HostileFileCase& hostile, std::ostream* out) {
+    *out << hostile.name;
+}
+
+std::vector<HostileFileCase> hostileFiles() {
+    std::vector<HostileFileCase> cases = {
+        {"Nested500000Deep",
+         R"({"Zarvo": {"PAD_A": {"pad": )" + nestedArrays(500000) + R"(, "button": 0}}})", nullptr,
+         "arrays and objects nest deeper than 64 levels"},
+        {"WrongType", R"({"Zarvo": {"PAD_A": {"pad": ["Zarvo Pad Alpha"], "button": 0}}})", nullptr,
+         "Zarvo PAD_A: \"pad\" must be the pad's name"},
+    };
+    for (const UnreadableFile& file : unreadableFiles)
+        cases.push_back({file.name, "", file.arrange, "the file cannot be read: " + file.reason});
+    return cases;
+}
+
+class HostileBindingsFileTest : public BindingsTest,
+                                public ::testing::WithParamInterface<HostileFileCase> {
+protected:
+    TempDirectory directory{"zarvo-bindings"};
+    const std::string file = (directory.path() / "bindings.json").string();
+};
+
+// One line naming the file and the problem, and every mapping as it was; nothing is read whole or
+// waited on.
+TEST_P(HostileBindingsFileTest, GiveOneLineAndChangeNoMapping) {
+    if (GetParam().arrange)
+        GetParam().arrange(file);
+    else
+        writeFile(file, GetParam().text);
+    const json before = players.bindings();
+    players.loadBindings(file);
+    EXPECT_EQ(output.take(), "- Bad bindings in " + file + " : " + GetParam().problem +
+                                 " ; the default bindings are used !\n");
+    EXPECT_EQ(players.bindings(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileBindingsFileTest, ::testing::ValuesIn(hostileFiles()),
+                         [](const ::testing::TestParamInfo<HostileFileCase>& info) {
+                             return info.param.name;
+                         });
+
+// The player made the file read-only: the save leaves it alone, also for root, who may write
+// any file.
+TEST_F(BindingsTest, AReadOnlyFileIsNotSavedOver) {
+    TempDirectory directory("zarvo-bindings");
+    const std::filesystem::path file = directory.path() / "bindings.json";
+    writeFile(file, "{}");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    players.saveBindings(file.string());
+    EXPECT_EQ(output.take(), "JSON file save impossible ! \n");
+    EXPECT_EQ(readFile(file), "{}");
+}
 
 const std::string bindingsFile = "data/bindings.json";
 const std::string savedLine = "Json File Saved : " + bindingsFile + "\n";

@@ -26,6 +26,7 @@
 #include <map>
 #include <pwd.h>
 #include <sstream>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -102,19 +103,15 @@ TEST_P(LayoutTest, LoadsTheSameValueWhateverTheLineBreaks) {
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, ::testing::ValuesIn(layoutCases),
                          [](const auto& info) { return info.param.name; });
 
-// What may lie where the file is expected when there is nothing to read.
-struct UnreadableCase {
-    std::string name;
-    void (*arrange)(const std::filesystem::path& file);
-};
+// What may lie where the file is expected when there is nothing to read: none of it is read
+// whole or waited on.
+std::vector<UnreadableFile> unreadableCases() {
+    std::vector<UnreadableFile> cases = {{"Missing", [](const std::filesystem::path&) {}, ""}};
+    cases.insert(cases.end(), std::begin(unreadableFiles), std::end(unreadableFiles));
+    return cases;
+}
 
-const UnreadableCase unreadableCases[] = {
-    {"Missing", [](const std::filesystem::path&) {}},
-    {"ADirectory",
-     [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
-};
-
-class UnreadableTest : public DataTest, public ::testing::WithParamInterface<UnreadableCase> {};
+class UnreadableTest : public DataTest, public ::testing::WithParamInterface<UnreadableFile> {};
 
 TEST_P(UnreadableTest, IsReportedAsNotFoundAndYieldsTheNumberZero) {
     GetParam().arrange(path("config.json"));
@@ -127,7 +124,51 @@ TEST_P(UnreadableTest, IsReportedAsNotFoundAndYieldsTheNumberZero) {
     EXPECT_FALSE(data.readJsonFile(path("config.json")).has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnreadableTest, ::testing::ValuesIn(unreadableCases),
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableTest, ::testing::ValuesIn(unreadableCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Arrays and objects nest 64 deep at most. Deeper, the parse stops there: a value nested deep
+// enough overflows the stack when it is copied, compared or printed.
+struct NestingCase {
+    std::string name;
+    std::string text;
+    bool loads;
+};
+
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+const NestingCase nestingCases[] = {
+    {"ArraysAtTheLimit", nestedArrays(64), true},
+    {"ArraysOneBeyond", nestedArrays(65), false},
+    {"ObjectsAtTheLimit", repeated("{\"a\":", 63) + "{}" + repeated("}", 63), true},
+    {"Arrays500000Deep", nestedArrays(500000), false},
+    // Within the size limit, as each case is.
+    {"Objects200000DeepNeverClosed", repeated("{\"a\":", 200000), false},
+};
+
+class NestingTest : public DataTest, public ::testing::WithParamInterface<NestingCase> {};
+
+TEST_P(NestingTest, StopsTheParseBeyond64Levels) {
+    writeFile(path("config.json"), GetParam().text);
+    CoutCapture capture;
+    try {
+        const json value = data.loadJsonFile(path("config.json"));
+        EXPECT_TRUE(GetParam().loads);
+        const json copy = value;
+        EXPECT_EQ(copy.dump(), GetParam().text);
+    } catch (const std::length_error& error) {
+        EXPECT_FALSE(GetParam().loads);
+        EXPECT_STREQ(error.what(), "arrays and objects nest deeper than 64 levels");
+    }
+    EXPECT_EQ(capture.take(), "Json File Loaded : " + path("config.json") + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NestingTest, ::testing::ValuesIn(nestingCases),
                          [](const auto& info) { return info.param.name; });
 
 // Text that is not JSON as it is written, line breaks included: the parse error names the line
@@ -388,6 +429,15 @@ const SaveFailureCase saveFailureCases[] = {
          return geteuid() != 0 || (nobody && setgroups(0, nullptr) == 0 &&
                                    setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0);
      }},
+    // Root may write any file: the file's lack of a write bit stops the save all the same.
+    {"AReadOnlyFileSavedByWhoeverRunsTheTest",
+     [](const auto& directory) {
+         besideAnOldFile(directory);
+         std::filesystem::permissions(directory / "config.json",
+                                      static_cast<std::filesystem::perms>(0444));
+         return "config.json";
+     },
+     exampleSettings},
     {"AStringThatIsNotUtf8", besideAnOldFile, {{"title", "Zarvo \xff"}}},
     // The file size limit stops the write part way, as a full disk does.
     {"AWriteThatFailsPartWay",
@@ -443,6 +493,25 @@ TEST_P(SaveFailureTest, OnlySaysSoAndLeavesEverythingAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveFailureTest, ::testing::ValuesIn(saveFailureCases),
                          [](const auto& info) { return info.param.name; });
+
+// An empty name, as userFile gives when the user's folder cannot be made, would put the
+// temporary file in the current directory, for as long as the rename of it fails: the directory
+// is watched for any file made in it.
+TEST_F(DataTest, AnEmptyNameIsNoFileToSave) {
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, directory.path().c_str(), IN_CREATE), 0);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.path());
+    CoutCapture capture;
+    data.saveJsonFile("", exampleSettings);
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(capture.take(), "JSON file save impossible ! \n");
+    alignas(inotify_event) char events[4096];
+    EXPECT_EQ(read(watch, events, sizeof events), -1) << "a file was made in the current directory";
+    EXPECT_EQ(errno, EAGAIN);
+    close(watch);
+}
 
 // Switches the C and C++ locales to one whose decimal separator is a comma, for as long as it
 // lives. Such a locale is generated from the system's locale sources when none is installed.

@@ -55,15 +55,18 @@ public:
     Data() = default;
     virtual ~Data() = default;
 
-    // The parsed file, or nothing when the file is missing or cannot be read (a directory, a
-    // file without read permission): then "JSON file not found ! " is printed. The text is
-    // parsed as it is, so the parse error of invalid JSON names the line it stopped on.
+    // The parsed file, or nothing when the file is missing or cannot be read: not a regular file
+    // (a directory, a FIFO, a device), larger than 1 MiB, without read permission; then "JSON
+    // file not found ! " is printed. The text is parsed as it is, so the parse error of invalid
+    // JSON names the line it stopped on. Arrays and objects nested deeper than 64 levels throw
+    // std::length_error ("arrays and objects nest deeper than 64 levels").
     std::optional<json> readJsonFile(std::string filename);
     // As readJsonFile, with the number 0 in place of a file that cannot be read.
     json loadJsonFile(std::string filename);
     // Replaces the file as a whole or leaves it as it was: "JSON file save impossible ! " when
-    // the data has no JSON text (a string that is not UTF-8), the file is not a regular file
-    // the process may write, or the new text cannot be written in full beside it.
+    // the name is empty, the data has no JSON text (a string that is not UTF-8), the file is not
+    // a regular file the process may write, or is read-only (no write bit, also for root; on
+    // Windows, the read-only attribute), or the new text cannot be written in full beside it.
     void saveJsonFile(std::string filename, json data);
     // Prints the entries of the Lua table on top of the stack, nested tables included. A table
     // that holds a table being printed (the globals hold themselves) is printed once:

@@ -52,8 +52,9 @@ public:
     // line tells which).
     void saveBindings(const std::string& filename);
     // Installs the bindings saved in `filename`. Nothing is printed when the file does not exist;
-    // a file that cannot be read or holds bad bindings gives one line naming the file and what is
-    // wrong, and changes nothing.
+    // a file that cannot be read (not a regular file, larger than 1 MiB) or holds bad bindings
+    // (not JSON, nested deeper than 64 arrays and objects, not of the bindings' shape) gives one
+    // line naming the file and what is wrong, and changes nothing.
     void loadBindings(const std::string& filename);
 
 private:

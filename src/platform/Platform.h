@@ -19,6 +19,9 @@ void keepFreedMemory();
 // The flag of open() that writes a file's bytes as they are, where the C library would otherwise
 // change line ends (Windows' O_BINARY); 0 elsewhere.
 int binaryFileFlag();
+// The flag of open() that opens a FIFO for reading without waiting for a writer (O_NONBLOCK); 0
+// where there are no such files (Windows).
+int nonBlockingFlag();
 
 // Called after a file has been saved in full: where files live in memory only (a browser page),
 // they are written to the page's persistent storage, so that they outlive the page.

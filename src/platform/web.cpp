@@ -6,6 +6,7 @@
 #include "Platform.h"
 
 #include <emscripten.h>
+#include <fcntl.h>
 
 #include <utility>
 
@@ -19,6 +20,10 @@ int platform::binaryFileFlag() {
 
 // SDL's pads need no library loaded.
 void platform::keepJoystickLibrariesLoaded() {}
+
+int platform::nonBlockingFlag() {
+    return O_NONBLOCK;
+}
 
 // A pad in the browser's standard mapping, as the page's Gamepad API reports it for the pad of
 // that name; SDL passes its button numbers through.

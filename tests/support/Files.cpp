@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
@@ -20,6 +21,31 @@ TempDirectory::~TempDirectory() {
     std::error_code ignored;
     if (!_path.empty())
         std::filesystem::remove_all(_path, ignored);
+}
+
+const UnreadableFile unreadableFiles[4] = {
+    {"AFifo",
+     [](const std::filesystem::path& file) {
+         if (mkfifo(file.c_str(), 0644) != 0)
+             throw std::system_error(errno, std::generic_category(), "mkfifo " + file.string());
+     },
+     "it is not a regular file"},
+    {"ADirectory",
+     [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
+     "it is not a regular file"},
+    {"ALinkToDevZero",
+     [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); },
+     "it is not a regular file"},
+    {"AGigabyteFile",
+     [](const std::filesystem::path& file) {
+         writeFile(file, "");
+         std::filesystem::resize_file(file, std::uintmax_t(1) << 30);
+     },
+     "it is larger than 1048576 bytes"},
+};
+
+std::string nestedArrays(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
 }
 
 std::string readFile(const std::filesystem::path& path) {

@@ -25,6 +25,19 @@ private:
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& content);
 
+// What a player may leave where a program reads a settings or bindings file, and the program must
+// refuse before it reads it, as it could block or fill the memory: `arrange` puts it at `file`.
+struct UnreadableFile {
+    std::string name;
+    void (*arrange)(const std::filesystem::path& file);
+    std::string reason; // why the engine refuses it
+};
+// A FIFO no one writes to, a directory, a link to /dev/zero, a sparse file of one gigabyte.
+extern const UnreadableFile unreadableFiles[4];
+
+// JSON text of arrays nested `depth` deep, "[[[]]]" for 3.
+std::string nestedArrays(std::size_t depth);
+
 // The last `lines` lines of a file, for failure messages; empty if the file cannot be read.
 std::string fileTail(const std::filesystem::path& path, int lines = 30);
 

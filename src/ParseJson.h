@@ -1,0 +1,24 @@
+#ifndef ZARVO_PARSEJSON_H
+#define ZARVO_PARSEJSON_H
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace zarvo {
+
+// The limits of JSON from outside the program: how deep its arrays and objects may nest, and how
+// large a settings or bindings file may be.
+const int JSON_DEPTH_LIMIT = 64;
+const std::size_t JSON_FILE_LIMIT = 1 << 20;
+
+// Parses JSON text from outside the program. Throws the JSON library's parse error for text that
+// is not JSON, and std::length_error as soon as arrays and objects nest deeper than `maxDepth`:
+// copying, comparing or printing a value takes the stack once per level, and a value nested deep
+// enough would overflow it.
+nlohmann::json parseJson(const std::string& text, int maxDepth);
+
+} // namespace zarvo
+
+#endif
