@@ -3,11 +3,11 @@
 #             where there is no sound output, give the program OpenAL's null output
 # make tour   build and play the scripted tour on a virtual X server: pictures in build/tour/,
 #             and the README's pictures in docs/ regenerated
-# make test   build everything and run the test suite: in a sanitizer build, the settings and
-#             recording fuzzers for FUZZ_SECONDS each, then the plain build with the Windows
-#             build's tests under Wine (see make windows), whose summary closes the output
-# make fuzz   build and run the settings fuzzer and the recording fuzzer, each for FUZZ_SECONDS
-#             (default 60)
+# make test   build everything and run the test suite: in a sanitizer build, the fuzzers for
+#             FUZZ_SECONDS each, then the plain build with the Windows build's tests under Wine
+#             (see make windows), whose summary closes the output
+# make fuzz   build and run the fuzzers (settings, recordings, bindings), each for FUZZ_SECONDS
+#             (by default three minutes in all, shared among them)
 # make soak   build and run the 20,000-frame random session
 # make bench  install the peers' libraries (SDL2, SFML), build, then measure the demo against the
 #             floor and the peer programs (docs/performance.md), then the ways of drawing many
@@ -28,7 +28,11 @@ SANITIZE_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 WINDOWS_DIR ?= build-windows
 WEB_DIR ?= build-web
-FUZZ_SECONDS ?= 60
+# Each fuzzer, with the folder of its seeds (real files: the examples' settings and bindings,
+# pong's attract recording); what each one finds is kept in FUZZ_DIR/found/<its name>/.
+FUZZERS := settings_fuzz:tests/fuzz/corpus recording_fuzz:tests/fuzz/recordings \
+	bindings_fuzz:tests/fuzz/bindings
+FUZZ_SECONDS ?= $(shell expr 180 / $(words $(FUZZERS)))
 JOBS ?= $(shell nproc)
 
 # What `build` installs and builds; `run` and `tour` need the program and the tour only.
@@ -72,12 +76,12 @@ sanitize: build
 
 fuzz: build
 	cmake --preset fuzz -B $(FUZZ_DIR)
-	cmake --build $(FUZZ_DIR) -j$(JOBS) --target settings_fuzz recording_fuzz
-	mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/recordings
-	$(FUZZ_DIR)/tests/fuzz/settings_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-		$(FUZZ_DIR)/corpus tests/fuzz/corpus
-	$(FUZZ_DIR)/tests/fuzz/recording_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-		$(FUZZ_DIR)/recordings tests/fuzz/recordings
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target $(foreach fuzzer,$(FUZZERS),$(firstword $(subst :, ,$(fuzzer))))
+	set -e; for pair in $(FUZZERS); do \
+		fuzzer=$${pair%%:*}; seeds=$${pair#*:}; mkdir -p $(FUZZ_DIR)/found/$$fuzzer; \
+		$(FUZZ_DIR)/tests/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			$(FUZZ_DIR)/found/$$fuzzer $$seeds; \
+	done
 
 test: build sanitize fuzz
 	@[ -n "$(ZARVO_DEPS_SOURCES)" ] || echo "make test: ZARVO_DEPS_SOURCES is not set, so the" \
