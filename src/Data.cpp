@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -151,9 +152,42 @@ std::optional<json> Data::readJsonFile(std::string filename) {
     return json::parse(*text);
 }
 
-std::optional<std::string> fileContent(const std::string& filename) {
-    std::ifstream file(filename, std::ios::binary);
-    return file.is_open() ? contentOf(file) : std::nullopt;
+std::optional<std::string> fileContent(const std::string& filename, std::size_t maxBytes,
+                                       std::string& why) {
+    // Without blocking: a FIFO would wait here for a writer.
+    const int descriptor =
+        open(filename.c_str(), O_RDONLY | platform::nonBlockingFlag() | platform::binaryFileFlag());
+    if (descriptor < 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::optional<std::string> content;
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) {
+        why = std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        why = "it is not a regular file";
+    } else if (static_cast<unsigned long long>(status.st_size) > maxBytes) {
+        why = "it is larger than " + std::to_string(maxBytes) + " bytes";
+    } else {
+        // Up to one byte over the limit: a file that grows meanwhile is refused too.
+        std::string text(static_cast<std::size_t>(status.st_size) + 1, '\0');
+        std::size_t done = 0;
+        ssize_t got = 0;
+        while (done < text.size() &&
+               ((got = read(descriptor, &text[done], text.size() - done)) > 0 ||
+                (got < 0 && errno == EINTR)))
+            done += got > 0 ? static_cast<std::size_t>(got) : 0;
+        text.resize(done);
+        if (got < 0)
+            why = std::strerror(errno);
+        else if (done > maxBytes)
+            why = "it is larger than " + std::to_string(maxBytes) + " bytes";
+        else
+            content = std::move(text);
+    }
+    close(descriptor);
+    return content;
 }
 
 json Data::loadJsonFile(std::string filename) {

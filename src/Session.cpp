@@ -2,8 +2,6 @@
 
 #include "FileContent.h"
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
 
 namespace zarvo {
@@ -75,11 +73,10 @@ std::unique_ptr<Session> Session::recording(const std::string& file, const std::
 
 std::unique_ptr<Session> Session::replay(const std::string& file, const std::string& game,
                                          std::string& error) {
-    const std::optional<std::string> bytes = fileContent(file);
-    if (!bytes) {
-        error = std::strerror(errno);
+    // A recording's limits: 64 MiB of steps, a header of 1 MiB, and a few bytes.
+    const std::optional<std::string> bytes = fileContent(file, (65 << 20) + 8, error);
+    if (!bytes)
         return nullptr;
-    }
     std::optional<RecordingReader> reader =
         RecordingReader::read(*bytes, game, recordingLimits(), error);
     if (!reader)

@@ -19,6 +19,9 @@ void keepFreedMemory();
 // The flag of open() that writes a file's bytes as they are, where the C library would otherwise
 // change line ends (Windows' O_BINARY); 0 elsewhere.
 int binaryFileFlag();
+// The flag of open() that opens a FIFO without waiting for its writer (O_NONBLOCK); 0 where there
+// is none to wait for (Windows).
+int nonBlockingFlag();
 
 // Called after a file has been saved in full: where files live in memory only (a browser page),
 // they are written to the page's persistent storage, so that they outlive the page.

@@ -1,8 +1,10 @@
-// Platform code for the GNU C library: keepFreedMemory, through glibc's allocator settings, and
-// files written as they are. Everything else about memory is left to the C library's defaults.
+// Platform code for the GNU C library: keepFreedMemory, through glibc's allocator settings, files
+// written as they are and FIFOs opened without waiting. Everything else about memory is left to
+// the C library's defaults.
 
 #include "Platform.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 
 namespace zarvo {
@@ -18,6 +20,10 @@ void platform::keepFreedMemory() {
 // glibc writes a file's bytes as they are.
 int platform::binaryFileFlag() {
     return 0;
+}
+
+int platform::nonBlockingFlag() {
+    return O_NONBLOCK;
 }
 
 } // namespace zarvo

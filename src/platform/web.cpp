@@ -6,6 +6,7 @@
 #include "Platform.h"
 
 #include <emscripten.h>
+#include <fcntl.h>
 
 #include <utility>
 
@@ -15,6 +16,10 @@ void platform::keepFreedMemory() {}
 
 int platform::binaryFileFlag() {
     return 0;
+}
+
+int platform::nonBlockingFlag() {
+    return O_NONBLOCK;
 }
 
 // A pad in the browser's standard mapping, as the page's Gamepad API reports it for the pad of

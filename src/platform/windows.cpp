@@ -21,6 +21,10 @@ int platform::binaryFileFlag() {
     return O_BINARY;
 }
 
+int platform::nonBlockingFlag() {
+    return 0;
+}
+
 // Allegro's XInput driver names each button after its label on the pad; the labels tell where
 // the buttons sit (A bottom, B right, X left, Y top). A DirectInput pad's buttons carry the
 // device's own names, which tell nothing.
