@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -134,17 +135,6 @@ Settings readWindowSettings(const json& config) {
     settings.scaleWin = readWholeNumber(config, "scaleWin");
     settings.scaleFull = readWholeNumber(config, "scaleFull");
     return settings;
-}
-
-json parseJson(const std::string& text, int maxDepth) {
-    // The depth is that of the array or object about to start: the number of those around it.
-    return json::parse(text, [maxDepth](int depth, json::parse_event_t event, const json&) {
-        if (depth >= maxDepth && (event == json::parse_event_t::object_start ||
-                                  event == json::parse_event_t::array_start))
-            throw std::length_error("arrays and objects nest deeper than " +
-                                    std::to_string(maxDepth) + " levels");
-        return true;
-    });
 }
 
 std::optional<json> Data::readJsonFile(std::string filename) {

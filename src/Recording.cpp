@@ -3,6 +3,8 @@
 // then records of one tag byte each, numbers as unsigned LEB128 (signed ones zigzag-coded first):
 //   0x00                      the end of a step's changes: the step itself
 //   0x01 n                    n steps without changes
+//   0x02 steps                a checkpoint (from version 3): the number of steps recorded so
+//                             far, step 0 included; the file holds all before it on the disk
 //   0x10 key state            a key's state (StepChanges::DOWN, PRESSED, RELEASED)
 //   0x11 button state         a mouse button's
 //   0x12 x y                  the mouse, in buffer pixels (signed)
@@ -14,21 +16,25 @@
 //   0xFF steps                the end: the number of steps recorded, step 0 included
 #include "Recording.h"
 
+#include "ParseJson.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace zarvo {
 
 namespace {
 
 const char MAGIC[] = {'Z', 'R', 'E', 'C'};
-const std::size_t HEADER_LIMIT = 1 << 20;
 const long long FLUSH_STEPS = 60;
 const std::uint8_t STRENGTH_FOLLOWS = 8;
 
 enum Tag : std::uint8_t {
     STEP_END = 0x00,
     IDLE = 0x01,
+    CHECKPOINT = 0x02,
     KEY = 0x10,
     MOUSE_BUTTON = 0x11,
     MOUSE = 0x12,
@@ -104,10 +110,12 @@ std::string encode(const StepChanges& changes) {
 // Reads the records of a recording's steps, every value checked against the limits.
 class Decoder {
 public:
-    enum class Record { Step, Idle, End, Bad };
+    enum class Record { Step, Idle, Checkpoint, End, Bad };
 
-    Decoder(const std::string& bytes, std::size_t position, const RecordingLimits& limits)
-        : _bytes(bytes), _position(position), _limits(limits) {}
+    // `checkpoints`: the recording's version has them.
+    Decoder(const std::string& bytes, std::size_t position, const RecordingLimits& limits,
+            bool checkpoints)
+        : _bytes(bytes), _position(position), _limits(limits), _checkpoints(checkpoints) {}
 
     std::size_t position() const { return _position; }
     bool atEnd() const { return _position == _bytes.size(); }
@@ -126,7 +134,7 @@ public:
     }
 
     // The next record: a step (its changes in `changes`), a run of `count` steps without
-    // changes, or the end (`count` steps recorded in all).
+    // changes, a checkpoint after `count` steps, or the end (`count` steps recorded in all).
     Record next(StepChanges& changes, unsigned long long& count) {
         changes = StepChanges{};
         std::uint8_t tag;
@@ -134,6 +142,8 @@ public:
             return Record::Bad;
         if (tag == IDLE)
             return number(count) && count > 0 ? Record::Idle : Record::Bad;
+        if (tag == CHECKPOINT && _checkpoints)
+            return number(count) ? Record::Checkpoint : Record::Bad;
         if (tag == END)
             return number(count) ? Record::End : Record::Bad;
         while (tag != STEP_END) {
@@ -239,17 +249,34 @@ private:
     const std::string& _bytes;
     std::size_t _position;
     const RecordingLimits& _limits;
+    bool _checkpoints;
 };
 
 } // namespace
 
+bool RecordingWriter::canWrite(const std::string& file, std::string& error) {
+    const std::string part = file + ".part";
+    std::error_code unknown;
+    const bool existed = std::filesystem::exists(part, unknown);
+    // For appending: an existing file keeps its bytes.
+    std::FILE* opened = std::fopen(part.c_str(), "ab");
+    if (!opened) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::fclose(opened);
+    if (!existed)
+        std::remove(part.c_str());
+    return true;
+}
+
 std::optional<RecordingWriter> RecordingWriter::open(const std::string& file, std::string& error) {
-    std::FILE* opened = std::fopen(file.c_str(), "wb");
+    std::FILE* opened = std::fopen((file + ".part").c_str(), "wb");
     if (!opened) {
         error = std::strerror(errno);
         return std::nullopt;
     }
-    return RecordingWriter(opened);
+    return RecordingWriter(opened, file);
 }
 
 void RecordingWriter::begin(const nlohmann::json& header) {
@@ -261,8 +288,9 @@ void RecordingWriter::begin(const nlohmann::json& header) {
 }
 
 RecordingWriter::RecordingWriter(RecordingWriter&& other) noexcept
-    : _file(other._file), _steps(other._steps), _idleSteps(other._idleSteps),
-      _stepsSinceFlush(other._stepsSinceFlush), _failed(other._failed) {
+    : _file(other._file), _target(std::move(other._target)), _steps(other._steps),
+      _idleSteps(other._idleSteps), _stepsSinceFlush(other._stepsSinceFlush),
+      _failed(other._failed) {
     other._file = nullptr;
 }
 
@@ -285,6 +313,15 @@ void RecordingWriter::writeIdleSteps() {
     _idleSteps = 0;
 }
 
+void RecordingWriter::writeCheckpoint() {
+    writeIdleSteps();
+    std::string checkpoint(1, static_cast<char>(CHECKPOINT));
+    putNumber(checkpoint, _steps);
+    write(checkpoint);
+    _failed |= std::fflush(_file) != 0;
+    _stepsSinceFlush = 0;
+}
+
 void RecordingWriter::step(const StepChanges& changes) {
     ++_steps;
     if (changes.empty() && _steps > 1) {
@@ -293,11 +330,10 @@ void RecordingWriter::step(const StepChanges& changes) {
         writeIdleSteps();
         write(encode(changes));
     }
-    if (++_stepsSinceFlush >= FLUSH_STEPS) {
-        writeIdleSteps();
-        _failed |= std::fflush(_file) != 0;
-        _stepsSinceFlush = 0;
-    }
+    // The first step makes the file a recording that replays, however soon the session is cut
+    // short.
+    if (++_stepsSinceFlush >= FLUSH_STEPS || _steps == 1)
+        writeCheckpoint();
 }
 
 bool RecordingWriter::finish() {
@@ -307,7 +343,10 @@ bool RecordingWriter::finish() {
     write(end);
     _failed |= std::fclose(_file) != 0;
     _file = nullptr;
-    return !_failed;
+    std::error_code renamed;
+    if (!_failed)
+        std::filesystem::rename(partName(), _target, renamed);
+    return !_failed && !renamed;
 }
 
 std::optional<RecordingReader> RecordingReader::read(const std::string& bytes,
@@ -331,7 +370,8 @@ std::optional<RecordingReader> RecordingReader::read(const std::string& bytes,
                     : "it is not a recording";
         return std::nullopt;
     }
-    Decoder lengthOf(bytes, sizeof MAGIC + 1, limits);
+    const bool checkpoints = version >= 3;
+    Decoder lengthOf(bytes, sizeof MAGIC + 1, limits, checkpoints);
     unsigned long long length = 0;
     if (!lengthOf.number(length)) {
         error = lengthOf.atEnd() ? "it is truncated" : "its header is damaged";
@@ -342,29 +382,52 @@ std::optional<RecordingReader> RecordingReader::read(const std::string& bytes,
         error = length > HEADER_LIMIT ? "its header is damaged" : "it is truncated";
         return std::nullopt;
     }
-    nlohmann::json header = nlohmann::json::parse(
-        bytes.begin() + position, bytes.begin() + position + length, nullptr, false);
+    std::optional<nlohmann::json> parsed;
+    try {
+        parsed = parseJson(bytes.substr(position, length), JSON_DEPTH_LIMIT);
+    } catch (const std::exception&) { // not JSON, or nested too deep: damaged either way
+    }
     position += length;
-    if (!header.is_object() || !header.contains("game") || !header["game"].is_string()) {
+    if (bytes.size() - position > STEPS_LIMIT) {
+        error = "it is larger than a recording may be";
+        return std::nullopt;
+    }
+    // Every version's header holds the game's name and its start values.
+    if (!parsed || !parsed->is_object() || !parsed->contains("game") ||
+        !parsed->at("game").is_string() || !parsed->contains("start") ||
+        !parsed->at("start").is_object()) {
         error = "its header is damaged";
         return std::nullopt;
     }
-    if (header["game"] != game) {
-        error = "it is a recording of " + header["game"].get<std::string>() + ", not of " + game;
+    const std::string& named = parsed->at("game").get_ref<const std::string&>();
+    if (named != game) {
+        error = "it is a recording of " + named + ", not of " + game;
         return std::nullopt;
     }
 
-    Decoder decoder(bytes, position, limits);
+    Decoder decoder(bytes, position, limits, checkpoints);
     StepChanges changes;
     unsigned long long count = 0;
     long long steps = 0;
+    long long checkpointed = 0;
     for (;;) {
         const std::size_t at = decoder.position();
         const Decoder::Record record = decoder.next(changes, count);
+        // A session cut short ends its file anywhere after its last checkpoint.
+        if (record == Decoder::Record::Bad && decoder.atEnd() && checkpointed > 0)
+            return RecordingReader(std::move(*parsed), bytes, position, checkpointed, true, limits);
         if (record == Decoder::Record::Bad) {
             error =
                 decoder.atEnd() ? "it is truncated" : "it is damaged at byte " + std::to_string(at);
             return std::nullopt;
+        }
+        if (record == Decoder::Record::Checkpoint) {
+            if (count != static_cast<unsigned long long>(steps) || steps == 0) {
+                error = "it is damaged at byte " + std::to_string(at);
+                return std::nullopt;
+            }
+            checkpointed = steps;
+            continue;
         }
         if (record == Decoder::Record::End)
             break;
@@ -379,7 +442,7 @@ std::optional<RecordingReader> RecordingReader::read(const std::string& bytes,
         error = "it is damaged at its end";
         return std::nullopt;
     }
-    return RecordingReader(std::move(header), bytes, position, steps, limits);
+    return RecordingReader(std::move(*parsed), bytes, position, steps, false, limits);
 }
 
 bool RecordingReader::next(StepChanges& changes) {
@@ -391,9 +454,14 @@ bool RecordingReader::next(StepChanges& changes) {
         changes = StepChanges{};
         return true;
     }
-    Decoder decoder(_bytes, _position, _limits);
+    // Read checked: the records are whole and in their limits.
+    Decoder decoder(_bytes, _position, _limits, true);
     unsigned long long count = 0;
-    if (decoder.next(changes, count) == Decoder::Record::Idle)
+    Decoder::Record record;
+    do
+        record = decoder.next(changes, count);
+    while (record == Decoder::Record::Checkpoint);
+    if (record == Decoder::Record::Idle)
         _idleLeft = static_cast<long long>(count) - 1;
     _position = decoder.position();
     return true;

@@ -62,18 +62,18 @@ Session::~Session() {
 
 std::unique_ptr<Session> Session::recording(const std::string& file, const std::string& game,
                                             std::string& error) {
-    // Opened now, so that a file that cannot be written is said before the game starts.
-    std::optional<RecordingWriter> writer = RecordingWriter::open(file, error);
-    if (!writer)
+    // Tried now, so that a file that cannot be written is said before the game starts; opened
+    // once it has, so that nothing is written for a start that fails.
+    if (!RecordingWriter::canWrite(file, error))
         return nullptr;
     std::unique_ptr<Session> session(new Session(game, RandomGenerator::Pcg32));
-    session->_writer.emplace(std::move(*writer));
+    session->_recordingFile = file;
     return session;
 }
 
 std::unique_ptr<Session> Session::replay(const std::string& file, const std::string& game,
                                          std::string& error) {
-    const std::optional<std::string> bytes = fileContent(file, 64 << 20, error);
+    const std::optional<std::string> bytes = fileContent(file, RecordingReader::SIZE_LIMIT, error);
     if (!bytes)
         return nullptr;
     std::optional<RecordingReader> reader =
@@ -95,16 +95,29 @@ std::unique_ptr<Session> Session::replay(const std::string& file, const std::str
     return session;
 }
 
-nlohmann::json Session::value(const std::string& name, const nlohmann::json& live) {
+const nlohmann::json& Session::value(const std::string& name, const nlohmann::json& live,
+                                     bool& recorded) {
+    recorded = false;
     if (!replaying()) {
         _start[name] = live;
         return live;
     }
-    const nlohmann::json& start = _reader->header()["start"];
-    return start.is_object() && start.contains(name) ? start[name] : live;
+    // The reader has checked that the header holds an object "start".
+    const nlohmann::json& start = _reader->header().at("start");
+    const auto value = start.find(name);
+    if (value == start.end())
+        return live;
+    recorded = true;
+    return *value;
 }
 
 void Session::start(int stepsPerSecond) {
+    // finish says when it could not be opened.
+    std::string unwritable;
+    std::optional<RecordingWriter> opened = RecordingWriter::open(_recordingFile, unwritable);
+    if (!opened)
+        return;
+    _writer.emplace(std::move(*opened));
     _writer->begin({{"game", _game},
                     {"stepsPerSecond", stepsPerSecond},
                     {"start", _start},
@@ -204,7 +217,7 @@ void Session::afterStep(const FrameInput& live, bool rebinding) {
 }
 
 bool Session::finish() {
-    return !_writer || _writer->finish();
+    return _recordingFile.empty() || (_writer && _writer->finish());
 }
 
 } // namespace zarvo

@@ -20,8 +20,9 @@ namespace zarvo {
 
 class Session {
 public:
-    // A session to record into `file` once the game has started (start). Nothing, with `error`,
-    // when `file` cannot be written.
+    // A session to record into `file` once the game has started (start), written into `file`
+    // with ".part" added to its name until finish. Nothing, with `error`, when that cannot be
+    // written.
     static std::unique_ptr<Session> recording(const std::string& file, const std::string& game,
                                               std::string& error);
     // A session that replays `file`, a recording of `game`. Nothing, with `error` (a few words),
@@ -34,11 +35,14 @@ public:
     // What the game's steps read while replaying.
     const Input& input() const { return _input; }
 
-    // A value of the game's start: kept when recording, the recorded one when replaying (or
-    // `live` when the recording has none).
-    nlohmann::json value(const std::string& name, const nlohmann::json& live);
-    // Recording: the game has started, at `stepsPerSecond`; the header and step 0 (its seeds so
-    // far) are written.
+    // A value of the game's start: kept when recording, the recorded one when replaying (then
+    // `recorded` is set), or `live` when the recording has none.
+    const nlohmann::json& value(const std::string& name, const nlohmann::json& live,
+                                bool& recorded);
+    // Replaying: the recording has no end mark, and ends where its session was cut short.
+    bool cutShort() const { return _reader && _reader->cutShort(); }
+    // Recording: the game has started, at `stepsPerSecond`; the file is opened, and the header
+    // and step 0 (its seeds so far) are written.
     void start(int stepsPerSecond);
     // Before a step. Replaying: its recorded input goes to input(), `rebinding` is set where the
     // recording says a rebind ended, and false once the recording has ended. Recording:
@@ -47,7 +51,8 @@ public:
     // After a step that read the live input `input` with a rebind under way or not: recording,
     // what it read that differs from the step before is written.
     void afterStep(const FrameInput& input, bool rebinding);
-    // Recording: the end mark. false when the file could not be written whole.
+    // Recording: the end mark, and the file under its own name. false when the file could not
+    // be opened or written whole.
     bool finish();
 
 private:
@@ -58,6 +63,8 @@ private:
     void apply(const StepChanges& changes);
 
     std::string _game;
+    // Recording: the file asked for, written once the game has started.
+    std::string _recordingFile;
     nlohmann::json _start = nlohmann::json::object();
     std::optional<RecordingWriter> _writer;
     std::optional<RecordingReader> _reader;

@@ -12,8 +12,7 @@
 
 namespace zarvo {
 
-ZarvoGame::ZarvoGame()
-    : _liveInput(std::make_unique<FrameInput>()), _stepInput(_liveInput.get()) {}
+ZarvoGame::ZarvoGame() : _liveInput(std::make_unique<FrameInput>()), _stepInput(_liveInput.get()) {}
 
 // run releases everything; a game that never ran, or one in a browser, ends with its objects.
 ZarvoGame::~ZarvoGame() {
@@ -48,24 +47,19 @@ void ZarvoGame::release() {
 }
 
 bool ZarvoGame::recordTo(const std::string& file, const std::string& game) {
-    _session = Session::recording(file, game, _sessionError);
-    if (_session)
-        _liveInput->holdPadStates(true);
-    return _session != nullptr;
+    if (_started) {
+        _sessionError = "the game has started";
+        return false;
+    }
+    std::unique_ptr<Session> recording = Session::recording(file, game, _sessionError);
+    if (!recording)
+        return false;
+    _session = std::move(recording);
+    _liveInput->holdPadStates(true);
+    return true;
 }
 
 bool ZarvoGame::replayFrom(const std::string& file, const std::string& game) {
-    _session = Session::replay(file, game, _sessionError);
-    if (_session)
-        readStepsFrom(&_session->input(), false);
-    return _session != nullptr;
-}
-
-bool ZarvoGame::startReplay(const std::string& file, const std::string& game) {
-    if (_session && !_session->replaying()) {
-        _sessionError = "a session is being recorded";
-        return false;
-    }
     std::unique_ptr<Session> replay = Session::replay(file, game, _sessionError);
     if (!replay)
         return false;
@@ -74,12 +68,28 @@ bool ZarvoGame::startReplay(const std::string& file, const std::string& game) {
     return true;
 }
 
+bool ZarvoGame::startReplay(const std::string& file, const std::string& game) {
+    if (_session && !_session->replaying()) {
+        _sessionError = "a session is being recorded";
+        return false;
+    }
+    return replayFrom(file, game);
+}
+
 bool ZarvoGame::replaying() const {
     return _session && _session->replaying();
 }
 
-nlohmann::json ZarvoGame::sessionValue(const std::string& name, const nlohmann::json& live) {
-    return _session ? _session->value(name, live) : live;
+std::optional<ZarvoGame::StartValueError>
+ZarvoGame::sessionValue(const std::string& name, const nlohmann::json& live,
+                        const std::function<void(const nlohmann::json&)>& read) {
+    bool recorded = false;
+    try {
+        read(_session ? _session->value(name, live, recorded) : live);
+    } catch (const std::exception& error) {
+        return StartValueError{error.what(), recorded};
+    }
+    return std::nullopt;
 }
 
 void ZarvoGame::rebind(Controller& pad, std::vector<int> buttons) {
@@ -95,6 +105,8 @@ void ZarvoGame::readStepsFrom(const Input* input, std::optional<bool> rebinding)
 }
 
 void ZarvoGame::endReplay(bool stopped) {
+    if (!stopped && _session->cutShort())
+        _sessionError = "the recording was cut short";
     _session.reset();
     readStepsFrom(nullptr, std::nullopt);
     // The key that stopped the replay is not the game's.
@@ -132,6 +144,7 @@ int ZarvoGame::run() {
         release();
         return engineFailure(1, "- " + _window.failure() + " ! \n");
     }
+    _started = true;
     if (_session && !_session->replaying())
         _session->start(STEPS_PER_SECOND);
     return platform::runFrames(

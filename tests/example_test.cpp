@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -386,6 +387,42 @@ TEST_F(RecordingTest, AReplayEndsInTheRecordedStateEvenAfterAStall) {
     EXPECT_EQ(savedFile("pong", "bindings.json"), bindings);
 }
 
+// A recording is written beside its file, into the file's name with ".part" added: a start that
+// fails (no display) leaves an older recording of that name as it was, and nothing beside it.
+TEST_F(RecordingTest, ARecordingWhoseStartFailsKeepsTheOldOne) {
+    const std::string recording = (sandbox.directory() / "session.zrec").string();
+    const std::string old = readFile(ATTRACT_RECORDING);
+    writeFile(recording, old);
+    Program game(sandbox, {{"DISPLAY", ""}}, INSTALLED_PONG, {"--record", recording});
+    EXPECT_EQ(game.wait(30s), 1) << game.errorOutput();
+    EXPECT_EQ(readFile(recording), old);
+    EXPECT_FALSE(std::filesystem::exists(recording + ".part"));
+}
+
+// A session killed as it records leaves an older recording as it was, and its own in the
+// ".part" file: that replays up to its last checkpoint, and says it was cut short.
+TEST_F(RecordingTest, ASessionKilledAsItRecordsReplaysUpToWhereItWasCut) {
+    const std::string recording = (sandbox.directory() / "session.zrec").string();
+    const std::string part = recording + ".part";
+    writeFile(recording, "an older recording");
+    {
+        Program game(sandbox, environment(), INSTALLED_PONG, {"--record", recording});
+        focusWindowOf(game.pid());
+        holdUntilMoved(XK_w, leftPaddle, &Box::top, decreased);
+        // A checkpoint more: a second of steps after the key was let go.
+        const auto written = std::filesystem::file_size(part);
+        ASSERT_TRUE(waitUntil([&] { return std::filesystem::file_size(part) > written; }, 30s));
+        kill(game.pid(), SIGKILL);
+        game.wait(30s);
+    }
+    EXPECT_EQ(readFile(recording), "an older recording");
+
+    const std::unique_ptr<Program> replayed = replay(part);
+    EXPECT_EQ(replayed->wait(60s), 0) << replayed->errorOutput();
+    EXPECT_NE(finalState(*replayed), "");
+    EXPECT_EQ(replayed->errorOutput(), "pong: the recording was cut short\n");
+}
+
 // The attract mode's recording, made on Linux, gives the state the Windows build under Wine and
 // the page in Chromium must give too (tests/windows_test.cpp, tests/web_test.cpp).
 TEST_F(RecordingTest, TheAttractModesRecordingReplaysToItsKnownState) {
@@ -428,10 +465,12 @@ TEST_F(RecordingTest, AfterAWhileWithoutInputTheAttractModePlaysUntilAKeyIsPress
     EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
 }
 
-// A recording pong cannot replay gives one line that says why, and status 1: no window opens.
+// A recording pong cannot replay gives one line that says why, and status 1: no window opens,
+// and nothing of it is read beyond what is needed to say why. Its start values too are checked
+// before the window opens.
 struct BadRecording {
     std::string name;
-    std::function<std::string()> bytes; // none: the file is missing
+    std::function<void(const std::string&)> make; // makes the file; none: the file is missing
     std::string reason;
 };
 
@@ -439,30 +478,76 @@ void PrintTo(const BadRecording& recording, std::ostream* out) {
     *out << recording.name;
 }
 
-// A recording's start: its header for `game` (with `more` of it), and step 0 without changes.
+// A recording's start: `header`, then step 0 without changes.
+std::string recordingStart(char version, const std::string& header) {
+    std::string length;
+    for (std::size_t left = header.size(); length.empty() || left; left >>= 7)
+        length += static_cast<char>((left & 0x7F) | (left >> 7 ? 0x80 : 0));
+    return std::string("ZREC") + version + length + header + '\0';
+}
+// A header for `game`, with `more` of it.
 std::string recordingStart(const std::string& game, char version = 1,
                            const std::string& more = "") {
-    const std::string header =
-        R"({"game":")" + game + R"(","start":{},"stepsPerSecond":60)" + more + "}";
-    return std::string("ZREC") + version + static_cast<char>(header.size()) + header + '\0';
+    return recordingStart(version, R"({"game":")" + game + R"(","start":{},"stepsPerSecond":60)" +
+                                       more + "}");
+}
+// A version 3 recording of pong with the start values `start`, a step long.
+std::string recordingWithStart(const std::string& start) {
+    return recordingStart(3, R"({"game":"pong","random":"pcg32","start":)" + start + "}") +
+           "\xff\x01";
+}
+
+std::function<void(const std::string&)> holding(const std::function<std::string()>& bytes) {
+    return [=](const std::string& file) { writeFile(file, bytes()); };
 }
 
 const BadRecording badRecordings[] = {
     {"Missing", nullptr, "No such file or directory"},
-    {"RandomBytes", [] { return std::string("\x8f\x03\xfe\x11 not a recording at all\n"); },
+    {"RandomBytes", holding([] { return std::string("\x8f\x03\xfe\x11 not a recording\n"); }),
      "it is not a recording"},
-    {"Truncated", [] { return readFile(ATTRACT_RECORDING).substr(0, 200); }, "it is truncated"},
-    {"AnotherGames", [] { return recordingStart("catch") + "\xff\x01"; },
+    {"Truncated", holding([] { return readFile(ATTRACT_RECORDING).substr(0, 200); }),
+     "it is truncated"},
+    {"AnotherGames", holding([] { return recordingStart("catch") + "\xff\x01"; }),
      "it is a recording of catch, not of pong"},
-    {"FromTheFuture", [] { return recordingStart("pong", 3) + "\xff\x01"; },
-     "it is of a newer format (3) than this engine reads (2)"},
+    {"FromTheFuture", holding([] { return recordingStart("pong", 4) + "\xff\x01"; }),
+     "it is of a newer format (4) than this engine reads (3)"},
     {"OfAnUnknownGenerator",
-     [] { return recordingStart("pong", 2, R"(,"random":"xorshift")") + "\xff\x01"; },
+     holding([] { return recordingStart("pong", 2, R"(,"random":"xorshift")") + "\xff\x01"; }),
      "it was made with a random generator this engine does not know"},
-    {"UnknownRecord", [] { return recordingStart("pong") + std::string("\x7e\x00\xff\x02", 4); },
+    {"UnknownRecord",
+     holding([] { return recordingStart("pong") + std::string("\x7e\x00\xff\x02", 4); }),
      "it is damaged at byte " + std::to_string(recordingStart("pong").size())},
-    {"WrongStepCount", [] { return recordingStart("pong") + std::string("\x00\xff\x05", 3); },
+    {"WrongStepCount",
+     holding([] { return recordingStart("pong") + std::string("\x00\xff\x05", 3); }),
      "it is damaged at its end"},
+    // A checkpoint is a record of version 3 on.
+    {"CheckpointInVersionTwo",
+     holding([] { return recordingStart("pong", 2) + std::string("\x02\x01\xff\x01", 4); }),
+     "it is damaged at byte " + std::to_string(recordingStart("pong", 2).size())},
+    {"HeaderWithoutStart",
+     holding([] { return recordingStart(3, R"({"game":"pong"})") + "\xff\x01"; }),
+     "its header is damaged"},
+    {"StartNestedDeep", holding([] {
+         return recordingWithStart(R"({"settings":)" + std::string(100000, '[') +
+                                   std::string(100000, ']') + "}");
+     }),
+     "its header is damaged"},
+    {"BindingsOfTheWrongType", holding([] { return recordingWithStart(R"({"bindings":5})"); }),
+     R"(its "bindings": the bindings must be an object, not number)"},
+    {"SettingsOfTheWrongType", holding([] { return recordingWithStart(R"({"settings":[]})"); }),
+     R"(its "settings": [json.exception.type_error.304] cannot use at() with array)"},
+    {"Zeros", [](const std::string& file) { std::filesystem::create_symlink("/dev/zero", file); },
+     "it is not a regular file"},
+    {"Fifo", [](const std::string& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+     "it is not a regular file"},
+    {"Directory", [](const std::string& file) { std::filesystem::create_directory(file); },
+     "it is not a regular file"},
+    {"AGigabyte",
+     [](const std::string& file) {
+         writeFile(file, recordingStart("pong", 3));
+         std::filesystem::resize_file(file, 1 << 30);
+     },
+     "it is larger than " + std::to_string((65 << 20) + 8) + " bytes"},
 };
 
 class BadRecordingTest : public ::testing::TestWithParam<BadRecording> {};
@@ -470,8 +555,8 @@ class BadRecordingTest : public ::testing::TestWithParam<BadRecording> {};
 TEST_P(BadRecordingTest, GivesOneLineAndNoReplay) {
     Sandbox sandbox;
     const std::string file = (sandbox.directory() / "bad.zrec").string();
-    if (GetParam().bytes)
-        writeFile(file, GetParam().bytes());
+    if (GetParam().make)
+        GetParam().make(file);
     Program game(sandbox, {}, INSTALLED_PONG, {"--replay", file});
     EXPECT_EQ(game.wait(30s), 1);
     EXPECT_EQ(game.errorOutput(), "pong: cannot replay " + file + ": " + GetParam().reason + "\n");

@@ -1,5 +1,6 @@
 // The recording's file on its own: what is written is read back as it was, every kind of change
-// and runs of steps without any, and the end mark is what makes a recording whole.
+// and runs of steps without any; the file takes its name once finished, and without its end
+// mark it replays up to its last checkpoint.
 #include "Files.h"
 #include "Recording.h"
 #include "Session.h"
@@ -51,9 +52,10 @@ protected:
             writer->step(step);
         if (finish) {
             EXPECT_TRUE(writer->finish());
+            return readFile(file);
         }
         // Read while an unfinished writer still holds the file: what it has written out so far.
-        return readFile(file);
+        return readFile(file + ".part");
     }
 
     TempDirectory folder{"zarvo-recording"};
@@ -80,7 +82,8 @@ TEST_F(RecordingFileTest, WhatIsWrittenIsReadBackStepByStep) {
     std::string error;
     std::optional<RecordingReader> read = RecordingReader::read(bytes, "pong", limits, error);
     ASSERT_TRUE(read) << error;
-    EXPECT_EQ(read->header()["start"]["speed"], 2);
+    EXPECT_EQ(read->header().at("start").at("speed"), 2);
+    EXPECT_FALSE(read->cutShort());
     EXPECT_EQ(read->steps(), 8);
     StepChanges changes;
     for (const StepChanges& step : steps) {
@@ -90,18 +93,50 @@ TEST_F(RecordingFileTest, WhatIsWrittenIsReadBackStepByStep) {
     EXPECT_FALSE(read->next(changes));
 }
 
-// A session that ended without its end mark (the game stopped short) is a truncated recording;
-// the runs of steps without changes are written out at least once a second of steps.
-TEST_F(RecordingFileTest, WithoutItsEndMarkARecordingIsTruncated) {
+// A session cut short (the game stopped without its end mark) leaves an older recording of the
+// file's name as it was, and its own in the ".part" file: that replays up to its last
+// checkpoint, written after the first step and then after each second of steps (181 of 200), and
+// says it was cut short, however its last bytes were left.
+TEST_F(RecordingFileTest, ASessionCutShortReplaysUpToItsLastCheckpoint) {
+    writeFile(file, "an older recording");
     std::vector<StepChanges> steps(200);
     steps[0].seeds = {1};
     steps[150].keys = {{ALLEGRO_KEY_SPACE, StepChanges::DOWN | StepChanges::PRESSED}};
     const std::string bytes = write(steps, false);
-    EXPECT_NE(bytes.find(std::string(1, '\x10') + static_cast<char>(ALLEGRO_KEY_SPACE)),
-              std::string::npos);
-    std::string error;
-    EXPECT_FALSE(RecordingReader::read(bytes, "pong", limits, error));
-    EXPECT_EQ(error, "it is truncated");
+    EXPECT_EQ(readFile(file), "an older recording");
+
+    // As written out; with a record begun after it; with zeros where the disk lost the end.
+    for (const std::string& cut :
+         {bytes, bytes + std::string("\x14\x01", 2), bytes + std::string(10, '\0')}) {
+        std::string error;
+        std::optional<RecordingReader> read = RecordingReader::read(cut, "pong", limits, error);
+        ASSERT_TRUE(read) << error;
+        EXPECT_TRUE(read->cutShort());
+        EXPECT_EQ(read->steps(), 181);
+        StepChanges changes;
+        for (int step = 0; step < 181; ++step) {
+            ASSERT_TRUE(read->next(changes));
+            EXPECT_EQ(shown(changes), shown(steps[step])) << "step " << step;
+        }
+        EXPECT_FALSE(read->next(changes));
+    }
+}
+
+// The header's arrays and objects nest 64 deep at most: a value nested deeper could not be
+// copied, compared or written out without running out of stack.
+TEST(RecordingHeaderTest, NestsAtMostSixtyFourDeep) {
+    for (const int depth : {64, 65}) {
+        // {"game":"pong","start":{"a":[[...]]}}: the header and "start" are two of the levels.
+        const std::string header = R"({"game":"pong","start":{"a":)" + std::string(depth - 2, '[') +
+                                   "1" + std::string(depth - 2, ']') + "}}";
+        // Its length in two bytes of LEB128.
+        std::string bytes = std::string("ZREC\3") + static_cast<char>(header.size() | 0x80) +
+                            static_cast<char>(header.size() >> 7) + header;
+        bytes += std::string("\0\xff\x01", 3);
+        std::string error;
+        EXPECT_EQ(RecordingReader::read(bytes, "pong", limits, error).has_value(), depth == 64)
+            << depth << ": " << error;
+    }
 }
 
 } // namespace

@@ -4,10 +4,11 @@
 // Escape cancels a rebind. The players' bindings are saved after each rebind and restored when
 // the game starts, so each pad stays with its player whatever order the pads are plugged in.
 //
-// `pong --record FILE` records the session into FILE, `pong --replay FILE` plays it back (a key
-// stops it). After "attractSeconds" without input pong plays a recording of its own,
-// data/attract.zrec, until a key is pressed. At its end pong prints one line with its final
-// state: "pong: score L R, ball at X Y moving DX DY".
+// `pong --record FILE` records the session into FILE (FILE.part until pong ends), `pong --replay
+// FILE` plays it back (a key stops it); the replay of a session cut short, left in FILE.part,
+// plays what it holds, then says so. After "attractSeconds" without input pong plays a recording
+// of its own, data/attract.zrec, until a key is pressed. At its end pong prints one line with its
+// final state: "pong: score L R, ball at X Y moving DX DY".
 #include <zarvo/Data.h>
 #include <zarvo/Misc.h>
 #include <zarvo/Player.h>
@@ -69,26 +70,32 @@ std::string exactly(float value) {
 class Pong : public ZarvoGame {
 public:
     int init() override {
-        // The settings first; then the window (it starts Allegro) and the frame timer; then
-        // everything that reads input or draws.
-        try {
-            const std::string settingsFile = gameDataFile(SETTINGS_FILE);
-            const std::optional<json> file = Data().readJsonFile(settingsFile);
-            if (!file)
-                return startUpError(settingsFile + " is missing or unreadable");
-            // A replay plays with the settings it was recorded with.
-            const json settings = sessionValue("settings", *file);
-            _settings = readWindowSettings(settings);
-            // Settings of pong's own: their errors name the key.
-            _ballSpeed = static_cast<float>(readNumber(settings, "ballSpeed"));
-            const double attractSeconds =
-                settings.contains("attractSeconds") ? readNumber(settings, "attractSeconds") : 20;
-            _attractSteps = static_cast<long long>(attractSeconds * 60);
-        } catch (const std::exception& error) { // not JSON, a key missing, a wrong value
-            return startUpError(gameDataFile(SETTINGS_FILE) + ": " + error.what());
-        }
+        // The start first; then the window and the frame timer; then everything that draws.
+        const std::string problem = readStart();
+        if (!problem.empty())
+            return startUpError(problem);
         if (startWindow("Pong", _settings) != 0)
             return 1;
+        newGame();
+        return 0;
+    }
+
+    // What pong's steps depend on from the start: the settings, the players and their bindings,
+    // as a replay recorded them. Empty when all is read, otherwise the problem, which names the
+    // file it is in. It needs no window.
+    std::string readStart() {
+        const std::string settingsFile = gameDataFile(SETTINGS_FILE);
+        std::optional<json> file;
+        try {
+            file = Data().readJsonFile(settingsFile);
+        } catch (const std::exception& error) { // not JSON
+            return settingsFile + ": " + error.what();
+        }
+        if (!file)
+            return settingsFile + " is missing or unreadable";
+        if (const auto error = sessionValue(
+                "settings", *file, [this](const json& settings) { readSettings(settings); }))
+            return startValueProblem("settings", *error, settingsFile);
         _players.add(new Player("Left"));
         _players.add(new Player("Right"));
         // Two keys, and the player's own gamepad laid out by position: now, or when it is
@@ -100,10 +107,19 @@ public:
             pad(player)->useStandardLayout(player);
         }
         _players.loadBindings(userFile(BINDINGS_FILE));
-        _players.setBindings(sessionValue("bindings", _players.bindings()));
-        newGame();
-        return 0;
+        if (const auto error =
+                sessionValue("bindings", _players.bindings(),
+                             [this](const json& bindings) { _players.setBindings(bindings); }))
+            return startValueProblem("bindings", *error, userFile(BINDINGS_FILE));
+        return "";
     }
+
+    // Replays `file` (before run).
+    bool replay(const std::string& file) {
+        _replayed = file;
+        return replayFrom(file, GAME);
+    }
+    bool replayed() const { return !_replayed.empty(); }
 
     int done() override {
         std::cout << "pong: score " << _paddles[0].score << " " << _paddles[1].score << ", ball at "
@@ -179,6 +195,25 @@ public:
 
 private:
     Controller* pad(int player) { return _players.getPlayer(player)->getController(); }
+
+    // Throws what is missing or wrong (not JSON, a key missing, a wrong value).
+    void readSettings(const json& settings) {
+        _settings = readWindowSettings(settings);
+        // Settings of pong's own: their errors name the key.
+        _ballSpeed = static_cast<float>(readNumber(settings, "ballSpeed"));
+        const double attractSeconds =
+            settings.contains("attractSeconds") ? readNumber(settings, "attractSeconds") : 20;
+        _attractSteps = static_cast<long long>(attractSeconds * 60);
+    }
+
+    // The start value `name` could not be read: the replay's recording, or pong's own `file`,
+    // holds it.
+    std::string startValueProblem(const std::string& name, const StartValueError& error,
+                                  const std::string& file) const {
+        if (error.recorded)
+            return "cannot replay " + _replayed + ": its \"" + name + "\": " + error.what;
+        return file + ": " + error.what;
+    }
 
     // Scores at 0, paddles in the middle, the ball served.
     void newGame() {
@@ -276,6 +311,7 @@ private:
     long long _idleSteps = 0;
     bool _attract = false;
     bool _recorded = false;
+    std::string _replayed;
     PlayerManager _players;
     Paddle _paddles[2]{};
     float _ballX = 0;
@@ -294,7 +330,7 @@ int main(int argc, char** argv) {
         }
         pong.recording();
     } else if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) {
-        if (!pong.replayFrom(argv[2], GAME)) {
+        if (!pong.replay(argv[2])) {
             std::cerr << "pong: cannot replay " << argv[2] << ": " << pong.sessionError() << "\n";
             return 1;
         }
@@ -303,9 +339,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int status = pong.run();
-    if (pong.recorded() && !pong.sessionError().empty()) {
+    // A recording not written whole fails; the replay of one cut short has played what it had.
+    if ((pong.recorded() || pong.replayed()) && !pong.sessionError().empty()) {
         std::cerr << "pong: " << pong.sessionError() << "\n";
-        return status == 0 ? 1 : status;
+        if (pong.recorded())
+            return status == 0 ? 1 : status;
     }
     return status;
 }

@@ -9,6 +9,7 @@
 #include <allegro5/allegro.h>
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,16 +50,19 @@ public:
     // return, and the page learns the status when the game ends.
     int run();
 
-    // Before run: the session is recorded into `file` as it goes, as a recording of `game` (the
-    // game's own name, which a replay checks). false, with sessionError, when `file` cannot be
-    // written.
+    // Before run: the session is recorded as it goes, as a recording of `game` (the game's own
+    // name, which a replay checks), into `file` with ".part" added to its name; that file takes
+    // the name `file` when the game ends, so a start that fails or a session cut short leaves
+    // `file` as it was. false, with sessionError, when that file cannot be written or the game
+    // has started: then the session is as it was.
     bool recordTo(const std::string& file, const std::string& game);
     // Before run: the session replays `file`, a recording of `game`, in place of live input,
     // until the recording ends or a key is pressed (replayEnded). false, with sessionError, when
-    // `file` is no such recording: then nothing is replayed.
+    // `file` is no such recording: then the session is as it was.
     bool replayFrom(const std::string& file, const std::string& game);
     // Why the last of these failed, in a few words; or, after run, why the recording could not
-    // be written whole.
+    // be written whole, or that the recording replayed was cut short (its replay ended where
+    // that session ended).
     const std::string& sessionError() const { return _sessionError; }
 
 protected:
@@ -109,10 +113,20 @@ protected:
     // rebind whose controller is destroyed ends without this call: there is no pad to name.
     virtual void rebindEnded(Controller& /*pad*/, bool /*completed*/) {}
 
+    // Why sessionValue could not read a value: what the reader threw, and whether the value was
+    // the recording's (a replay's) or the game's own.
+    struct StartValueError {
+        std::string what;
+        bool recorded;
+    };
     // A value of the game's start that its steps depend on (its settings, its bindings), given
-    // in init: recording, it is kept in the recording and returned; replaying, the recorded one
-    // is returned (or `live` where the recording has none); otherwise `live`.
-    nlohmann::json sessionValue(const std::string& name, const nlohmann::json& live);
+    // in init and taken apart by `read`: recording, `live` is kept in the recording and read;
+    // replaying, the recorded one is read (or `live` where the recording has none); otherwise
+    // `live`. What `read` throws (a std::exception: a value it cannot read) is caught and
+    // returned; nothing when the value was read.
+    std::optional<StartValueError>
+    sessionValue(const std::string& name, const nlohmann::json& live,
+                 const std::function<void(const nlohmann::json&)>& read);
     // From the next step on, the game replays `file`, a recording of `game` (an attract mode):
     // the game puts itself back as it was at the recording's start meanwhile (its sessionValue
     // and seedRandom give the recording's). false, with sessionError, when it is no such
@@ -165,6 +179,8 @@ private:
     std::optional<bool> _replayedRebinding;
     std::unique_ptr<Session> _session;
     std::string _sessionError;
+    // run has passed init: a recording can no longer start.
+    bool _started = false;
 };
 
 } // namespace zarvo

@@ -1,5 +1,6 @@
-// Platform code for the GNU C library: keepFreedMemory, through glibc's allocator settings, and
-// files opened as they are. Everything else about memory is left to the C library's defaults.
+// Platform code for the GNU C library: keepFreedMemory, through glibc's allocator settings, files
+// written as they are and FIFOs opened without waiting. Everything else about memory is left to
+// the C library's defaults.
 
 #include "Platform.h"
 
