@@ -52,9 +52,10 @@ struct Paddle {
     int score;
 };
 
-// A start-up that cannot go on says why in one line of the game's own, and init returns 1.
+// A start-up that cannot go on says why in one line of the game's own, and init returns 1. The
+// problem may quote a file's bytes: they are shown as the engine shows them (oneLine).
 int startUpError(const std::string& problem) {
-    std::cerr << "pong: " << problem << "\n";
+    std::cerr << "pong: " << oneLine(problem) << "\n";
     return 1;
 }
 
