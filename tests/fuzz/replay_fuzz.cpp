@@ -3,19 +3,15 @@
 // settings and a number of the game's, then two players' bindings installed), and every step it
 // holds is replayed, each step's input asked about as a game's step asks.
 #include "Session.h"
+#include "fuzzed_file.h"
 
 #include <zarvo/Controller.h>
 #include <zarvo/Data.h>
 #include <zarvo/Player.h>
 
-#include <allegro5/allegro.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdint>
-#include <fstream>
-#include <iostream>
 #include <string>
-#include <unistd.h>
 
 using namespace zarvo;
 
@@ -36,16 +32,12 @@ bool readStart(Session& session, const char* name, const json& live, Read read) 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Bindings name pads: the joystick driver answers, with no pad connected.
-    al_init();
-    al_install_joystick();
-    std::cout.setstate(std::ios::failbit);
+    startQuietlyWithoutPads();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    static const std::string path = "/tmp/zarvo-replay-fuzz-" + std::to_string(getpid());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), size);
+    const std::string path = asFile("replay-fuzz", bytes, size);
     std::string error;
     std::unique_ptr<Session> session = Session::replay(path, "pong", error);
     if (!session)
