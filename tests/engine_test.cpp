@@ -1,12 +1,14 @@
 // The engine's life cycle and frame-rate counter, seen from outside: a tiny game built on the
 // engine (tests/programs/lifecycle_game.cpp) runs on a real X server and is ended with a real
 // Escape key press.
+#include "Files.h"
 #include "Program.h"
 #include "Wait.h"
 #include "XClient.h"
 #include "XvfbSuite.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -164,6 +166,26 @@ TEST_F(EngineTest, AGameMadeBeforeMainStartsAndEnds) {
     Program game(sandbox, server->environment(), GLOBAL_GAME, {});
     EXPECT_EQ(game.wait(30s), 0) << game.errorOutput();
     EXPECT_EQ(game.output(), "done after 3 steps\n");
+}
+
+// Asking to record or replay keeps what is there: a recording's file is written only once the
+// game runs, as FILE.part renamed at the end, so the first target asked for keeps its old bytes;
+// a replay that cannot start leaves the recording asked for; and once the game runs, no
+// recording can start.
+TEST_F(EngineTest, AskingToRecordOrReplayLosesNoFile) {
+    const std::filesystem::path first = sandbox.directory() / "first.zrec";
+    const std::filesystem::path second = sandbox.directory() / "second.zrec";
+    writeFile(first, "an old recording");
+    Program game(sandbox, server->environment(), SESSION_GAME, {first.string(), second.string()});
+    EXPECT_EQ(game.wait(30s), 0) << game.errorOutput();
+    const std::string output = game.output();
+    for (const char* line : {"recordTo FIRST 1\n", "recordTo SECOND 1\n",
+                             "replayFrom 0: ", "recordTo while playing 0: the game has started\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << " in:\n" << output;
+    EXPECT_EQ(readFile(first), "an old recording");
+    EXPECT_EQ(readFile(second).substr(0, 4), "ZREC");
+    EXPECT_FALSE(std::filesystem::exists(first.string() + ".part"));
+    EXPECT_FALSE(std::filesystem::exists(second.string() + ".part"));
 }
 
 } // namespace
