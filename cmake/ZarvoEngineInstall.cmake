@@ -40,7 +40,7 @@ endif()
 install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfigVersion.cmake
-  cmake/ZarvoEngineDependencies.cmake
+  cmake/ZarvoLibraries.cmake
   DESTINATION ${ZARVO_PACKAGE_DIR})
 install(DIRECTORY ${ZarvoEngine_DATA_DIR}/ DESTINATION ${ZARVO_DATA_DIR})
 

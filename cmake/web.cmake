@@ -15,7 +15,6 @@ if(NOT ZARVO_WEB_PREFIX)
   set(ZARVO_WEB_PREFIX ${prefix} CACHE PATH "The web build's libraries (scripts/web-deps)")
 endif()
 set(ZARVO_LIBRARIES_PREFIX ${ZARVO_WEB_PREFIX})
-set(ENV{PKG_CONFIG_LIBDIR} ${ZARVO_WEB_PREFIX}/lib/pkgconfig)
 include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ZarvoWebPage.cmake)
 # The engine's code, the demo's and the examples', compiled for size as the libraries are: the
