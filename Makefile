@@ -94,20 +94,23 @@ test: build sanitize fuzz
 soak: build
 	ZARVO_SOAK_FRAMES=20000 $(BUILD_DIR)/tests/soak_test
 
+# The cross builds' libraries build while the build folder is configured, on JOBS jobs, kept in
+# the cache (cmake/ZarvoCrossLibraries.cmake).
 windows:
 	scripts/install-deps windows
-	prefix=$$(JOBS=$(JOBS) scripts/windows-deps $(WINDOWS_DIR)) && \
-		cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-			-DCMAKE_BUILD_TYPE=Release -DZARVO_WINDOWS_PREFIX="$$prefix"
+	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake -S . -B $(WINDOWS_DIR) \
+		-DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64.cmake) -DCMAKE_BUILD_TYPE=Release \
+		-DZARVO_WINDOWS_PREFIX=
 	cmake --build $(WINDOWS_DIR) -j$(JOBS)
 
 # Debian's emscripten runs with Debian's Python and node modules, whichever are first on the path.
+# A page is built for size: MinSizeRel.
 web: export EMSDK_PYTHON ?= /usr/bin/python3
 web: export NODE_PATH ?= /usr/share/nodejs
 web:
 	scripts/install-deps web
-	prefix=$$(JOBS=$(JOBS) scripts/web-deps $(WEB_DIR)) && \
-		emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DZARVO_WEB_PREFIX="$$prefix"
+	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel \
+		-DZARVO_WEB_PREFIX=
 	cmake --build $(WEB_DIR) -j$(JOBS)
 
 clean:

@@ -1,9 +1,9 @@
 # Installs the engine as a CMake package (find_package(ZarvoEngine CONFIG) then
 # ZarvoEngine::engine) for the platform it is built for: Linux, Windows (cross-built) or the web.
 # Each has the public headers (ZARVO_PUBLIC_HEADERS) in include/zarvo/ and the engine's data
-# files. Linux adds the demo program. A cross-built package finds the static libraries it was built
-# with where scripts/windows-deps or scripts/web-deps keeps them, and brings the JSON library's
-# headers; the web package brings zarvo_web_page, the Windows package the toolchain file a game
+# files. Linux adds the demo program. A cross-built package brings the static libraries it was
+# built with and the JSON library's headers, found from where the package lies, so that it can be
+# moved; the web package brings zarvo_web_page, the Windows package the toolchain file a game
 # configures with.
 include(CMakePackageConfigHelpers)
 
@@ -24,9 +24,10 @@ install(EXPORT ZarvoEngineTargets NAMESPACE ZarvoEngine:: DESTINATION ${ZARVO_PA
 
 set(ZARVO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zarvo/data)
 set(ZARVO_JSON_DIR ${CMAKE_INSTALL_INCLUDEDIR}/zarvo-json)
+set(ZARVO_LIBRARIES_DIR ${CMAKE_INSTALL_LIBDIR}/zarvo-libraries)
 configure_package_config_file(cmake/ZarvoEngineConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfig.cmake INSTALL_DESTINATION ${ZARVO_PACKAGE_DIR}
-  PATH_VARS ZARVO_DATA_DIR ZARVO_JSON_DIR)
+  PATH_VARS ZARVO_DATA_DIR ZARVO_JSON_DIR ZARVO_LIBRARIES_DIR)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 # A package is for the platform it was built for only, so that a search goes on past the others
@@ -51,7 +52,15 @@ if(ZARVO_PLATFORM STREQUAL Linux)
   return()
 endif()
 
+# The static libraries the engine was built with, their pkg-config files, the headers a game
+# needs and their licences, in a folder of the package's own, found from where the package is.
 install(FILES cmake/cross.cmake DESTINATION ${ZARVO_PACKAGE_DIR})
+install(DIRECTORY ${ZARVO_LIBRARIES_PREFIX}/lib/ DESTINATION ${ZARVO_LIBRARIES_DIR}/lib
+  FILES_MATCHING PATTERN "*.a" PATTERN "*.pc" PATTERN cmake EXCLUDE)
+install(DIRECTORY ${ZARVO_LIBRARIES_PREFIX}/include DESTINATION ${ZARVO_LIBRARIES_DIR})
+if(IS_DIRECTORY ${ZARVO_LIBRARIES_PREFIX}/share/licenses)
+  install(DIRECTORY ${ZARVO_LIBRARIES_PREFIX}/share/licenses DESTINATION ${ZARVO_LIBRARIES_DIR}/share)
+endif()
 install(DIRECTORY ${ZARVO_JSON_INCLUDE_DIR}/nlohmann DESTINATION ${ZARVO_JSON_DIR})
 if(ZARVO_PLATFORM STREQUAL web)
   install(FILES cmake/ZarvoWebPage.cmake cmake/web-page.html cmake/web-runtime-functions.txt
@@ -69,6 +78,6 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/windows-toolchain.cmake
   "-DCMAKE_PREFIX_PATH=<the package's prefix>\n"
   "get_filename_component(ZARVO_PACKAGE_PREFIX "
   "\"\${CMAKE_CURRENT_LIST_DIR}/${ZARVO_PACKAGE_TO_PREFIX}\" ABSOLUTE)\n"
-  "set(ZARVO_WINDOWS_PREFIX \"${ZARVO_WINDOWS_PREFIX}\" \${ZARVO_PACKAGE_PREFIX})\n\n"
+  "set(ZARVO_WINDOWS_PREFIX \${ZARVO_PACKAGE_PREFIX}/${ZARVO_LIBRARIES_DIR} \${ZARVO_PACKAGE_PREFIX})\n\n"
   "${ZARVO_TOOLCHAIN}")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows-toolchain.cmake DESTINATION ${ZARVO_PACKAGE_DIR})

@@ -1,7 +1,7 @@
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64, POSIX thread model (the C++ thread
 # library needs it). Libraries built for Windows are looked for in MinGW-w64's own folder and in
-# the folders listed in ZARVO_WINDOWS_PREFIX (where scripts/windows-deps installs FreeType and
-# Allegro); programs are the host's.
+# the folders listed in ZARVO_WINDOWS_PREFIX (the Windows libraries, cmake/libraries); programs
+# are the host's.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

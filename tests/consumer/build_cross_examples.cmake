@@ -3,11 +3,14 @@
 #   WORK_DIR/catch:         catch's sources, copied out of the engine's tree;
 #   WORK_DIR/web-engine, WORK_DIR/web-catch: the engine's web build (WEB_BUILD) installed, and
 #                           catch's page built against it (emcmake, CMAKE_PREFIX_PATH only);
-#   WORK_DIR/web-subdirectory: catch's page from a project that adds SOURCE_DIR as a subdirectory;
+#   WORK_DIR/web-subdirectory: catch's page from a project that adds SOURCE_DIR as a subdirectory,
+#                           with the build type of `make web`, whose libraries the cache holds;
 #   WORK_DIR/windows-engine, WORK_DIR/windows-catch: the engine's Windows build (WINDOWS_BUILD)
 #                           installed, and catch.exe built against it with the package's
 #                           toolchain file, then checked to need no DLL beyond Windows' own;
 #   WORK_DIR/windows-pong:  pong.exe built so too, which replays a recording made on Linux.
+# Each package is installed in one folder and moved to another before a game is built against
+# it, with an empty cache (XDG_CACHE_HOME): a package holds what it needs, wherever it lies.
 # An empty WEB_BUILD or WINDOWS_BUILD leaves that platform out.
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
@@ -19,8 +22,16 @@ function(expect_files folder)
   endforeach()
 endfunction()
 
+# Installs BUILD's package into WORK_DIR/installed, then moves it to FOLDER.
+function(install_and_move build folder)
+  run(${CMAKE_COMMAND} --install ${build} --prefix ${WORK_DIR}/installed)
+  file(RENAME ${WORK_DIR}/installed ${folder})
+endfunction()
+
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${SOURCE_DIR}/examples/catch ${SOURCE_DIR}/examples/pong DESTINATION ${WORK_DIR})
+set(real_cache "$ENV{XDG_CACHE_HOME}")
+file(MAKE_DIRECTORY ${WORK_DIR}/empty-cache)
 set(page index.html catch.js catch.wasm catch.data catch.data.js)
 
 if(WEB_BUILD)
@@ -28,21 +39,24 @@ if(WEB_BUILD)
   # (as the guide says).
   set(ENV{EMSDK_PYTHON} /usr/bin/python3)
   set(ENV{NODE_PATH} /usr/share/nodejs)
-  run(${CMAKE_COMMAND} --install ${WEB_BUILD} --prefix ${WORK_DIR}/web-engine)
+  install_and_move(${WEB_BUILD} ${WORK_DIR}/web-engine)
+  set(ENV{XDG_CACHE_HOME} ${WORK_DIR}/empty-cache)
   run(emcmake ${CMAKE_COMMAND} -S ${WORK_DIR}/catch -B ${WORK_DIR}/web-catch
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${WORK_DIR}/web-engine)
   run(${CMAKE_COMMAND} --build ${WORK_DIR}/web-catch -j2)
   expect_files(${WORK_DIR}/web-catch ${page})
+  set(ENV{XDG_CACHE_HOME} "${real_cache}")
 
   run(emcmake ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/web-subdirectory
-    -DCMAKE_BUILD_TYPE=Release -DZARVO_SOURCE_DIR=${SOURCE_DIR} -DGAME_DIR=${WORK_DIR}/catch)
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DZARVO_SOURCE_DIR=${SOURCE_DIR} -DGAME_DIR=${WORK_DIR}/catch)
   run(${CMAKE_COMMAND} --build ${WORK_DIR}/web-subdirectory -j2 --target catch catch_data)
   expect_files(${WORK_DIR}/web-subdirectory/game ${page})
 endif()
 
 if(WINDOWS_BUILD)
   set(engine ${WORK_DIR}/windows-engine)
-  run(${CMAKE_COMMAND} --install ${WINDOWS_BUILD} --prefix ${engine})
+  install_and_move(${WINDOWS_BUILD} ${engine})
+  set(ENV{XDG_CACHE_HOME} ${WORK_DIR}/empty-cache)
   foreach(game catch pong)
     run(${CMAKE_COMMAND} -S ${WORK_DIR}/${game} -B ${WORK_DIR}/windows-${game}
       -DCMAKE_BUILD_TYPE=Release
@@ -51,6 +65,7 @@ if(WINDOWS_BUILD)
     run(${CMAKE_COMMAND} --build ${WORK_DIR}/windows-${game} -j2)
     expect_files(${WORK_DIR}/windows-${game} ${game}.exe data/Vedra.ttf)
   endforeach()
+  set(ENV{XDG_CACHE_HOME} "${real_cache}")
   # Windows' own DLLs: its system libraries and the C runtime it ships (msvcrt).
   execute_process(COMMAND x86_64-w64-mingw32-objdump -p ${WORK_DIR}/windows-catch/catch.exe
     OUTPUT_VARIABLE imports RESULT_VARIABLE status)
