@@ -3,15 +3,9 @@
 # sources at build time.
 zarvo_find_sources(zlib libpng freetype sdl2 lua ogg vorbis allegro)
 
-# zlib with its own configure script: its CMake build makes the static and the shared library
-# under one name here (emscripten builds no shared ones).
 find_program(ZARVO_EMCONFIGURE emconfigure REQUIRED)
 find_program(ZARVO_EMMAKE emmake REQUIRED)
-zarvo_library(zlib LICENSES LICENSE BUILD_IN_SOURCE ON
-  CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env "CFLAGS=${CMAKE_C_FLAGS_${ZARVO_BUILD_TYPE}}"
-  ${ZARVO_EMCONFIGURE} ./configure --static --prefix=<INSTALL_DIR>
-  BUILD_COMMAND ${ZARVO_EMMAKE} make libz.a
-  INSTALL_COMMAND ${ZARVO_EMMAKE} make install)
+zarvo_zlib(CONFIGURE ${CMAKE_COMMAND} -E env ${zlib_flags} ${ZARVO_EMCONFIGURE} MAKE ${ZARVO_EMMAKE})
 set(with_zlib -DZLIB_INCLUDE_DIR:PATH=${staging}/include
   -DZLIB_LIBRARY:FILEPATH=${staging}/lib/libz.a)
 zarvo_library(libpng LICENSES LICENSE DEPENDS zlib

@@ -1,5 +1,8 @@
-# The Windows build's libraries: FreeType, Lua, libogg, libvorbis, ENet and Allegro.
-zarvo_find_sources(freetype lua ogg vorbis enet allegro)
+# The Windows build's libraries: zlib, FreeType, Lua, libogg, libvorbis, ENet and Allegro.
+zarvo_find_sources(zlib freetype lua ogg vorbis enet allegro)
+
+zarvo_zlib(CONFIGURE ${CMAKE_COMMAND} -E env ${zlib_flags} CHOST=x86_64-w64-mingw32
+  CC=${CMAKE_C_COMPILER} AR=${CMAKE_AR} RANLIB=${CMAKE_RANLIB})
 
 # FreeType without the optional libraries it can use (compressed fonts, PNG glyphs, shaping):
 # the engine loads plain TrueType fonts.
