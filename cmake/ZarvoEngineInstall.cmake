@@ -1,10 +1,10 @@
-# Installs the engine as a CMake package (find_package(ZarvoEngine CONFIG) then
-# ZarvoEngine::engine) for the platform it is built for: Linux, Windows (cross-built) or the web.
-# Each has the public headers (ZARVO_PUBLIC_HEADERS) in include/zarvo/ and the engine's data
-# files. Linux adds the demo program. A cross-built package brings the static libraries it was
-# built with and the JSON library's headers, found from where the package lies, so that it can be
-# moved; the web package brings zarvo_web_page, the Windows package the toolchain file a game
-# configures with.
+# Installs the engine as a CMake package (find_package(ZarvoEngine CONFIG [COMPONENTS part...])
+# then ZarvoEngine::engine and the parts ZarvoEngine::<part>, ZARVO_PARTS) for the platform it is
+# built for: Linux, Windows (cross-built) or the web. Each has the public headers
+# (ZARVO_PUBLIC_HEADERS) in include/zarvo/ and the engine's data files. Linux adds the demo
+# program. A cross-built package brings the static libraries it was built with and the JSON
+# library's headers, found from where the package lies, so that it can be moved; the web package
+# brings zarvo_web_page, the Windows package the toolchain file a game configures with.
 include(CMakePackageConfigHelpers)
 
 set(ZARVO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZarvoEngine)
@@ -16,8 +16,10 @@ else()
   set(ZARVO_PLATFORM Linux)
 endif()
 
-install(TARGETS zarvo_engine EXPORT ZarvoEngineTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+list(TRANSFORM ZARVO_PARTS PREPEND zarvo_ OUTPUT_VARIABLE ZARVO_PART_TARGETS)
+install(TARGETS zarvo_engine ${ZARVO_PART_TARGETS} EXPORT ZarvoEngineTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/zarvo-parts)
 list(TRANSFORM ZARVO_PUBLIC_HEADERS PREPEND include/zarvo/ OUTPUT_VARIABLE ZARVO_PUBLIC_HEADER_FILES)
 install(FILES ${ZARVO_PUBLIC_HEADER_FILES} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zarvo)
 install(EXPORT ZarvoEngineTargets NAMESPACE ZarvoEngine:: DESTINATION ${ZARVO_PACKAGE_DIR})

@@ -1,4 +1,4 @@
-# zarvo_web_page(target [OWN_LOOP] files...), for a game built with emscripten (emcmake), in the
+# zarvo_web_page(target [OWN_LOOP] [files...]), for a game built with emscripten (emcmake), in the
 # engine's tree, as its subdirectory or against its installed web package. It reads its templates
 # beside this file, so it works from any folder of any project.
 #
@@ -47,10 +47,16 @@ function(zarvo_web_page target)
       list(APPEND packed_files ${path})
     endif()
   endforeach()
-  add_custom_command(OUTPUT ${target}.data ${target}.data.js
-    COMMAND ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager ${target}.data --preload ${packed}
-    --js-output=${target}.data.js
-    DEPENDS ${packed_files} VERBATIM)
+  if(packed)
+    add_custom_command(OUTPUT ${target}.data ${target}.data.js
+      COMMAND ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager ${target}.data --preload ${packed}
+      --js-output=${target}.data.js
+      DEPENDS ${packed_files} VERBATIM)
+  else()
+    # No files (the packager makes nothing then): the page's data and its loader are empty.
+    add_custom_command(OUTPUT ${target}.data ${target}.data.js
+      COMMAND ${CMAKE_COMMAND} -E touch ${target}.data ${target}.data.js VERBATIM)
+  endif()
   add_custom_target(${target}_data ALL DEPENDS ${target}.data ${target}.data.js)
   set_target_properties(${target} PROPERTIES SUFFIX .js LINK_DEPENDS ${runtime_functions})
   target_compile_options(${target} PRIVATE -Oz)

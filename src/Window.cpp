@@ -1,20 +1,22 @@
 #include <zarvo/Window.h>
 
 #include "EngineLog.h"
+#include "Parts.h"
 #include "Platform.h"
 #include "Scale.h"
 #include <zarvo/Data.h>
 
-#include <allegro5/allegro_acodec.h>
-#include <allegro5/allegro_audio.h>
-#include <allegro5/allegro_image.h>
 #include <allegro5/allegro_primitives.h>
-#include <allegro5/allegro_ttf.h>
 
 #include <algorithm>
 #include <iostream>
 
 namespace zarvo {
+
+Parts& parts() {
+    static Parts table;
+    return table;
+}
 
 namespace {
 
@@ -34,19 +36,24 @@ bool noThreeFingerExit() {
     return true;
 }
 
+// A part's step: taken in a game that links the part, passed over in one that does not.
+template <bool (*Parts::*step)()> bool partStep() {
+    return !(parts().*step) || (parts().*step)();
+}
+
 const StartUpStep START_UP_STEPS[] = {
     {[] { return al_init(); }, "failed to initialize allegro!\n", Takes::EVERY_START},
-    {al_install_audio, "- Unable to install Audio ! \n", Takes::AUDIO},
+    {partStep<&Parts::installAudio>, "- Unable to install Audio ! \n", Takes::AUDIO},
     {noThreeFingerExit, "", Takes::GAME},
     {al_install_keyboard, "- Unable to install Keyboard ! \n", Takes::EVERY_START},
     {al_install_mouse, "- Unable to install Mouse ! \n", Takes::EVERY_START},
     {al_install_joystick, "- Unable to install Joystick ! \n", Takes::EVERY_START},
     {al_init_primitives_addon, "- Unable to init Primitives Addon ! \n", Takes::EVERY_START},
-    {al_init_image_addon, "- Unable to init Image Addon ! \n", Takes::EVERY_START},
+    {partStep<&Parts::initImageAddon>, "- Unable to init Image Addon ! \n", Takes::EVERY_START},
     {al_init_font_addon, "- Unable to init Font Addon ! \n", Takes::EVERY_START},
-    {al_init_ttf_addon, "- Unable to init TTF Addon ! \n", Takes::EVERY_START},
-    {al_init_acodec_addon, "- Unable to init ACODEC Addon ! \n", Takes::AUDIO},
-    {[] { return al_reserve_samples(32); }, "- Unable to reserve samples", Takes::AUDIO},
+    {partStep<&Parts::initTtfAddon>, "- Unable to init TTF Addon ! \n", Takes::EVERY_START},
+    {partStep<&Parts::initAcodecAddon>, "- Unable to init ACODEC Addon ! \n", Takes::AUDIO},
+    {partStep<&Parts::reserveSamples>, "- Unable to reserve samples", Takes::AUDIO},
 };
 
 const char* const FONT_NAME = "Vedra.ttf";
@@ -124,12 +131,19 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
         return fail("- Unable to create the back buffer ! \n");
     setWindow(_windowDisplay, _currentMonitor, _isFullScreen,
               _isFullScreen ? fullScreenScale : windowedScale);
-    // A game's font is in its data folder, the demo's in data/ where it was started.
-    const std::string fontFile =
-        _gameWindow ? gameDataFile(FONT_NAME) : std::string("data/") + FONT_NAME;
-    _font = al_load_font(fontFile.c_str(), 8, _pixelFont ? ALLEGRO_TTF_MONOCHROME : 0);
-    if (!_font)
-        return fail("- Unable to load the font " + fontFile + " ! \n");
+    // With the ttf part, a game's font is in its data folder, the demo's in data/ where it was
+    // started; without it, the font is Allegro's built-in one.
+    if (parts().loadFont) {
+        const std::string fontFile =
+            _gameWindow ? gameDataFile(FONT_NAME) : std::string("data/") + FONT_NAME;
+        _font = parts().loadFont(fontFile.c_str(), 8, _pixelFont);
+        if (!_font)
+            return fail("- Unable to load the font " + fontFile + " ! \n");
+    } else {
+        _font = al_create_builtin_font();
+        if (!_font)
+            return fail("- Unable to create the built-in font ! \n");
+    }
     return engineLog(0, "- init Window OK !\n");
 }
 

@@ -615,6 +615,22 @@ TEST(WebPongBindingsTest, ARebindOutlivesAReload) {
     EXPECT_TRUE(page.quit()) << page.trace();
 }
 
+// A game that names none of the engine's parts, as a page without data: it draws its shapes, and
+// its text in the built-in font, and Escape ends it.
+TEST(WebPlainGameTest, AGameNamingNoPartDrawsAndEnds) {
+    StaticServer server(webBuild);
+    Page page(server.url("tests/programs/plain_game/index.html"), firstDrawClock);
+    ASSERT_TRUE(page.started()) << page.trace() << "\n" << page.browser.diagnostics();
+    const Rgb rectangle{255, 120, 0};
+    const Rgb circle{0, 200, 255};
+    const Rgb text{220, 220, 220};
+    page.frameWhere([&](const Image& frame) {
+        return frame.count(rectangle) > 0 && frame.count(circle) > 0 && frame.count(text) > 0;
+    });
+    reportStartUp(page, "plain game");
+    EXPECT_TRUE(page.quit()) << page.trace();
+}
+
 // pong, on the engine-owned frame, is called by the browser frame by frame: its page carries no
 // ASYNCIFY runtime, which the demo's blocking loop needs.
 TEST(WebBuildTest, OnlyTheDemoIsLinkedWithAsyncify) {

@@ -40,9 +40,9 @@ public:
     bool ready(const char* call) const;
     // Closes the window; init may open it again.
     int done();
-    // Before init: whether init starts the audio system, its codecs and 32 samples (it does
-    // unless told otherwise). A game that plays no sound says false, and then starts also where
-    // there is no sound output.
+    // Before init: whether init starts the audio system, its codecs and 32 samples in a game
+    // that links the audio part (it does unless told otherwise). A game that plays no sound says
+    // false, and then starts also where there is no sound output.
     void setAudio(bool audio) { _audio = audio; }
     // Before init: the window as a game has it (ZarvoGame::startWindow does this): titled
     // `title`, kept in front of the other windows only while it is fullscreen, and without
@@ -58,7 +58,8 @@ public:
     // not, a game's frames wait for the frame timer instead.
     void setVsync(bool vsync) { _vsync = vsync; }
     // Before init: a font() drawn without anti-aliasing, so that text enlarged by the window's
-    // factor has no grey fringes (off unless asked for).
+    // factor has no grey fringes (off unless asked for). With the ttf part: without it, font() is
+    // Allegro's built-in pixel font.
     void setPixelFont(bool pixelFont) { _pixelFont = pixelFont; }
     bool vsync() const { return _vsync; }
     void beginRender();
@@ -96,6 +97,8 @@ public:
     void toBuffer(int displayX, int displayY, float& x, float& y) const;
     void setMousePos(int x, int y);
     void showVideoAdapters();
+    // The window's font: data/Vedra.ttf at size 8 with the ttf part, Allegro's built-in 8x8 font
+    // without it.
     ALLEGRO_FONT* font() { return _font; }
     int x() const { return _x; }
     int y() const { return _y; }

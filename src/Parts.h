@@ -1,0 +1,28 @@
+#ifndef ZARVO_PARTS_H
+#define ZARVO_PARTS_H
+
+#include <allegro5/allegro_font.h>
+
+namespace zarvo {
+
+// What the engine's parts (ZarvoEngine::ttf, images, audio) bring to the window's start-up. Each
+// part is one source, linked as objects into the game that names it, whose static object fills
+// its slots before main; in a game without the part they stay null, and the engine's code names
+// nothing of the part's library.
+struct Parts {
+    bool (*installAudio)() = nullptr;
+    bool (*initImageAddon)() = nullptr;
+    bool (*initTtfAddon)() = nullptr;
+    bool (*initAcodecAddon)() = nullptr;
+    bool (*reserveSamples)() = nullptr;
+    // The window's font from `file`, `size` pixels high; without anti-aliasing if `pixelFont`.
+    ALLEGRO_FONT* (*loadFont)(const char* file, int size, bool pixelFont) = nullptr;
+};
+
+// The one table, made at its first use: a part's static object may fill it before the engine's
+// own statics are made.
+Parts& parts();
+
+} // namespace zarvo
+
+#endif
