@@ -133,7 +133,7 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
               _isFullScreen ? fullScreenScale : windowedScale);
     // With the ttf part, a game's font is in its data folder, the demo's in data/ where it was
     // started; without it, the font is Allegro's built-in one.
-    if (parts().loadFont) {
+    if (parts().loadFont && !_builtInFont) {
         const std::string fontFile =
             _gameWindow ? gameDataFile(FONT_NAME) : std::string("data/") + FONT_NAME;
         _font = parts().loadFont(fontFile.c_str(), 8, _pixelFont);

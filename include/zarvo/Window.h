@@ -61,6 +61,8 @@ public:
     // factor has no grey fringes (off unless asked for). With the ttf part: without it, font() is
     // Allegro's built-in pixel font.
     void setPixelFont(bool pixelFont) { _pixelFont = pixelFont; }
+    // Before init: font() is the built-in pixel font (include/zarvo/Text.h) also with the ttf part.
+    void setBuiltInFont(bool builtInFont) { _builtInFont = builtInFont; }
     bool vsync() const { return _vsync; }
     void beginRender();
     void endRender();
@@ -97,8 +99,8 @@ public:
     void toBuffer(int displayX, int displayY, float& x, float& y) const;
     void setMousePos(int x, int y);
     void showVideoAdapters();
-    // The window's font: data/Vedra.ttf at size 8 with the ttf part, Allegro's built-in 8x8 font
-    // without it.
+    // The window's font: data/Vedra.ttf at size 8 with the ttf part, the built-in pixel font
+    // without it or when setBuiltInFont asked for it.
     ALLEGRO_FONT* font() { return _font; }
     int x() const { return _x; }
     int y() const { return _y; }
@@ -134,6 +136,7 @@ private:
     std::string _title;
     bool _vsync = false;
     bool _pixelFont = false;
+    bool _builtInFont = false;
 
     // Prints the engine's failure `line`, keeps it as failure(), and gives init's 1.
     int fail(const std::string& line);
