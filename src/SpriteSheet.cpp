@@ -7,7 +7,9 @@
 #include <allegro5/allegro_image.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 namespace zarvo {
@@ -23,6 +25,9 @@ const std::uintmax_t IMAGE_FILE_LIMIT = 64 << 20;
 const int MOST_PIXELS = 65535;
 const int MOST_MILLISECONDS = 65535;
 const int MOST_REPEATS = 65535;
+// The largest texture side of today's graphics cards: a sheet beyond it could not be drawn from
+// one texture, and a few bytes of PNG could otherwise ask for gigabytes of pixels.
+const std::uint32_t MOST_IMAGE_SIDE = 16384;
 
 // What is wrong with the file, thrown from where it is found up to load.
 struct Fault {
@@ -197,6 +202,23 @@ std::vector<SpriteTag> readTags(const Json& meta, int frameCount) {
     return read;
 }
 
+// A PNG's width and height are its bytes 16 to 23, big-endian, after its signature and the
+// header chunk's length and type; refused before its pixels are read when too large.
+void checkPngSize(const std::filesystem::path& path) {
+    unsigned char start[24] = {};
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(start), sizeof start);
+    if (std::memcmp(start, "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) != 0)
+        return;
+    const auto side = [&start](int at) {
+        return std::uint32_t(start[at]) << 24 | std::uint32_t(start[at + 1]) << 16 |
+               std::uint32_t(start[at + 2]) << 8 | std::uint32_t(start[at + 3]);
+    };
+    if (side(16) > MOST_IMAGE_SIDE || side(20) > MOST_IMAGE_SIDE)
+        fault("its image " + inQuotes(path.string()) + " is " + std::to_string(side(16)) + "x" +
+              std::to_string(side(20)) + ", more than " + std::to_string(MOST_IMAGE_SIDE) +
+              " pixels on a side");
+}
+
 // Aseprite writes the image's name as --sheet was given, which is next to the JSON file when the
 // two are exported together.
 ALLEGRO_BITMAP* loadImage(const std::string& file, const std::string& name) {
@@ -209,6 +231,7 @@ ALLEGRO_BITMAP* loadImage(const std::string& file, const std::string& name) {
     if (std::filesystem::file_size(path, error) > IMAGE_FILE_LIMIT)
         fault("its image " + inQuotes(path.string()) + " is larger than " +
               std::to_string(IMAGE_FILE_LIMIT) + " bytes");
+    checkPngSize(path);
     ALLEGRO_BITMAP* image = al_load_bitmap(path.string().c_str());
     if (!image)
         fault("its image " + inQuotes(path.string()) + " cannot be read as an image");

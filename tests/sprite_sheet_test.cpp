@@ -121,7 +121,7 @@ struct BadFile {
     const char* base;
     const char* replaced;
     const char* by;
-    // What the line says after "<file>: ".
+    // What the line says after "<file>: ", or a part of it.
     const char* fault;
 };
 
@@ -136,6 +136,9 @@ TEST_P(BadSheetTest, IsRefusedWithOneLineNamingTheFileAndTheFault) {
     TempDirectory folder("zarvo-sprites");
     for (const char* image : {"hero.png", "hero-trimmed.png"})
         std::filesystem::copy_file(SPRITES / image, folder.path() / image);
+    // The start of a PNG of 20000x20000 pixels: its signature and header.
+    std::ofstream(folder.path() / "huge.png", std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 29);
     const std::filesystem::path file = folder.path() / (std::string(bad.name) + ".json");
     if (bad.base) {
         std::string text = readText(SPRITES / bad.base);
@@ -151,8 +154,9 @@ TEST_P(BadSheetTest, IsRefusedWithOneLineNamingTheFileAndTheFault) {
     load(sheet, SPRITES / "hero.json");
     CoutCapture printed;
     EXPECT_FALSE(sheet.load(file.string()));
-    const std::string line = file.string() + ": " + bad.fault;
-    EXPECT_EQ(sheet.error().substr(0, line.size()), line) << sheet.error();
+    const std::string named = file.string() + ": ";
+    EXPECT_EQ(sheet.error().substr(0, named.size()), named) << sheet.error();
+    EXPECT_NE(sheet.error().find(bad.fault), std::string::npos) << sheet.error();
     EXPECT_EQ(printed.take(), sheet.error() + "\n");
     EXPECT_EQ(sheet.error().find('\n'), std::string::npos);
     // Empty and safe: nothing of the sheet it held before is left.
@@ -200,9 +204,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"x\": 5, \"y\": 1, \"w\": 1",
                 "frame 1 \"hero 1.aseprite\" \"spriteSourceSize\" is 1x4, the frame 2x4"},
         BadFile{"image_missing", "hero.json", "\"image\": \"hero.png\"", "\"image\": \"gone.png\"",
-                "its image \""},
+                "gone.png\" is not a file"},
         BadFile{"image_not_an_image", "hero.json", "\"image\": \"hero.png\"",
-                "\"image\": \"image_not_an_image.json\"", "its image \""},
+                "\"image\": \"image_not_an_image.json\"",
+                "image_not_an_image.json\" cannot be read as an image"},
+        BadFile{"image_huge", "hero.json", "\"image\": \"hero.png\"", "\"image\": \"huge.png\"",
+                "huge.png\" is 20000x20000, more than 16384 pixels on a side"},
         BadFile{"size", "hero.json", "\"size\": { \"w\": 32", "\"size\": { \"w\": 33",
                 "\"meta.size\" is 33x8, its image 32x8"},
         BadFile{"scale", "hero.json", "\"scale\": \"1\"", "\"scale\": \"2\"",
