@@ -18,6 +18,8 @@ const std::size_t JSON_FILE_LIMIT = 1 << 20;
 // copying, comparing or printing a value takes the stack once per level, and a value nested deep
 // enough would overflow it.
 nlohmann::json parseJson(const std::string& text, int maxDepth);
+// As parseJson, with each object's members in the file's order.
+nlohmann::ordered_json parseOrderedJson(const std::string& text, int maxDepth);
 
 } // namespace zarvo
 
