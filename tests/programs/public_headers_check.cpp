@@ -10,6 +10,7 @@
 #include <zarvo/Player.h>
 #include <zarvo/Rebind.h>
 #include <zarvo/SpriteSheet.h>
+#include <zarvo/Text.h>
 #include <zarvo/Window.h>
 #include <zarvo/ZarvoGame.h>
 
