@@ -4,7 +4,7 @@
 # files. Linux adds the demo program. A cross-built package finds the static libraries it was built
 # with where scripts/windows-deps or scripts/web-deps keeps them, and brings the JSON library's
 # headers; the web package brings zarvo_web_page, the Windows package the toolchain file a game
-# configures with.
+# configures with. Every package brings zarvo_package and the licences a game's packages carry.
 include(CMakePackageConfigHelpers)
 
 set(ZARVO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZarvoEngine)
@@ -24,9 +24,10 @@ install(EXPORT ZarvoEngineTargets NAMESPACE ZarvoEngine:: DESTINATION ${ZARVO_PA
 
 set(ZARVO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zarvo/data)
 set(ZARVO_JSON_DIR ${CMAKE_INSTALL_INCLUDEDIR}/zarvo-json)
+set(ZARVO_LICENSES_DIR ${CMAKE_INSTALL_DATADIR}/zarvo/licenses)
 configure_package_config_file(cmake/ZarvoEngineConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfig.cmake INSTALL_DESTINATION ${ZARVO_PACKAGE_DIR}
-  PATH_VARS ZARVO_DATA_DIR ZARVO_JSON_DIR)
+  PATH_VARS ZARVO_DATA_DIR ZARVO_JSON_DIR ZARVO_LICENSES_DIR)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 # A package is for the platform it was built for only, so that a search goes on past the others
@@ -41,8 +42,27 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfigVersion.cmake
   cmake/ZarvoLibraries.cmake
+  cmake/ZarvoPackage.cmake
   DESTINATION ${ZARVO_PACKAGE_DIR})
 install(DIRECTORY ${ZarvoEngine_DATA_DIR}/ DESTINATION ${ZARVO_DATA_DIR})
+
+# The licences of what a game's program holds, one folder each, for its packages: the engine's,
+# the window font's, the JSON library's (compiled in) and, in a cross build, those of the static
+# libraries, which their build keeps in the libraries' prefix.
+set(ZarvoEngine_LICENSES_DIR ${PROJECT_BINARY_DIR}/licenses)
+file(REMOVE_RECURSE ${ZarvoEngine_LICENSES_DIR})
+file(COPY ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${ZarvoEngine_LICENSES_DIR}/ZarvoEngine)
+file(COPY ${PROJECT_SOURCE_DIR}/data/Vedra-LICENSE DESTINATION ${ZarvoEngine_LICENSES_DIR}/Vedra)
+find_file(ZARVO_JSON_COPYRIGHT copyright PATHS /usr/share/doc/nlohmann-json3-dev NO_DEFAULT_PATH
+  NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(COPY ${ZARVO_JSON_COPYRIGHT} DESTINATION ${ZarvoEngine_LICENSES_DIR}/nlohmann-json)
+if(ZARVO_LIBRARIES_PREFIX AND EXISTS ${ZARVO_LIBRARIES_PREFIX}/share/licenses)
+  file(COPY ${ZARVO_LIBRARIES_PREFIX}/share/licenses/ DESTINATION ${ZarvoEngine_LICENSES_DIR})
+endif()
+install(DIRECTORY ${ZarvoEngine_LICENSES_DIR}/ DESTINATION ${ZARVO_LICENSES_DIR})
+if(NOT PROJECT_IS_TOP_LEVEL)
+  set(ZarvoEngine_LICENSES_DIR ${ZarvoEngine_LICENSES_DIR} PARENT_SCOPE)
+endif()
 
 if(ZARVO_PLATFORM STREQUAL Linux)
   # The demo reads data/ from its working directory: run it from share/zarvo (the data folder's
