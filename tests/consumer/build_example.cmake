@@ -38,12 +38,13 @@ string(REGEX REPLACE " *\\([^)]*\\)| " "" depended "${depends}")
 string(REGEX REPLACE "[,|\n]+" ";" depended "${depended}")
 execute_process(COMMAND readelf -d ${deb}/usr/lib/catch/catch OUTPUT_VARIABLE dynamic
   COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCHALL "Shared library: \\[[^]]+" needed "${dynamic}")
+# Whole "[name]" each: an unmatched bracket would join the list's items.
+string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
 if(NOT needed)
   message(FATAL_ERROR "catch links no shared library")
 endif()
 foreach(library IN LISTS needed)
-  string(REPLACE "Shared library: [" "" library ${library})
+  string(REGEX REPLACE "Shared library: \\[(.+)\\]" "\\1" library ${library})
   execute_process(COMMAND dpkg -S */${library} OUTPUT_VARIABLE owners COMMAND_ERROR_IS_FATAL ANY)
   # "package:arch, other:arch: /path" lines: the packages' names.
   string(REGEX MATCHALL "(^|\n)[^:,\n]+" owners "${owners}")
