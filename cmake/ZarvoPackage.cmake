@@ -108,8 +108,8 @@ licences below, each also in /usr/${docs}/licenses/.\n")
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   endif()
 
-  # Each generator takes its own layout (the .deb its folders from /), the other components (an engine added as a subdirectory
-  # installs its own files) stay out of the packages.
+  # Each generator takes its own layout (the .deb its folders from /); the other components (an
+  # engine added as a subdirectory installs its own files) stay out of the packages.
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
