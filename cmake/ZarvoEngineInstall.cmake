@@ -4,7 +4,8 @@
 # (ZARVO_PUBLIC_HEADERS) in include/zarvo/ and the engine's data files. Linux adds the demo
 # program. A cross-built package brings the static libraries it was built with and the JSON
 # library's headers, found from where the package lies, so that it can be moved; the web package
-# brings zarvo_web_page, the Windows package the toolchain file a game configures with.
+# brings zarvo_web_page, the Windows package the toolchain file a game configures with. Every
+# package brings zarvo_package and the licences a game's packages carry.
 include(CMakePackageConfigHelpers)
 
 set(ZARVO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZarvoEngine)
@@ -27,9 +28,10 @@ install(EXPORT ZarvoEngineTargets NAMESPACE ZarvoEngine:: DESTINATION ${ZARVO_PA
 set(ZARVO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zarvo/data)
 set(ZARVO_JSON_DIR ${CMAKE_INSTALL_INCLUDEDIR}/zarvo-json)
 set(ZARVO_LIBRARIES_DIR ${CMAKE_INSTALL_LIBDIR}/zarvo-libraries)
+set(ZARVO_LICENSES_DIR ${CMAKE_INSTALL_DATADIR}/zarvo/licenses)
 configure_package_config_file(cmake/ZarvoEngineConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfig.cmake INSTALL_DESTINATION ${ZARVO_PACKAGE_DIR}
-  PATH_VARS ZARVO_DATA_DIR ZARVO_JSON_DIR ZARVO_LIBRARIES_DIR)
+  PATH_VARS ZARVO_DATA_DIR ZARVO_JSON_DIR ZARVO_LIBRARIES_DIR ZARVO_LICENSES_DIR)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 # A package is for the platform it was built for only, so that a search goes on past the others
@@ -44,8 +46,27 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfigVersion.cmake
   cmake/ZarvoLibraries.cmake
+  cmake/ZarvoPackage.cmake
   DESTINATION ${ZARVO_PACKAGE_DIR})
 install(DIRECTORY ${ZarvoEngine_DATA_DIR}/ DESTINATION ${ZARVO_DATA_DIR})
+
+# The licences of what a game's program holds, one folder each, for its packages: the engine's,
+# the window font's, the JSON library's (compiled in) and, in a cross build, those of the static
+# libraries, which their build keeps in the libraries' prefix.
+set(ZarvoEngine_LICENSES_DIR ${PROJECT_BINARY_DIR}/licenses)
+file(REMOVE_RECURSE ${ZarvoEngine_LICENSES_DIR})
+file(COPY ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${ZarvoEngine_LICENSES_DIR}/ZarvoEngine)
+file(COPY ${PROJECT_SOURCE_DIR}/data/Vedra-LICENSE DESTINATION ${ZarvoEngine_LICENSES_DIR}/Vedra)
+find_file(ZARVO_JSON_COPYRIGHT copyright PATHS /usr/share/doc/nlohmann-json3-dev NO_DEFAULT_PATH
+  NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(COPY ${ZARVO_JSON_COPYRIGHT} DESTINATION ${ZarvoEngine_LICENSES_DIR}/nlohmann-json)
+if(ZARVO_LIBRARIES_PREFIX AND EXISTS ${ZARVO_LIBRARIES_PREFIX}/share/licenses)
+  file(COPY ${ZARVO_LIBRARIES_PREFIX}/share/licenses/ DESTINATION ${ZarvoEngine_LICENSES_DIR})
+endif()
+install(DIRECTORY ${ZarvoEngine_LICENSES_DIR}/ DESTINATION ${ZARVO_LICENSES_DIR})
+if(NOT PROJECT_IS_TOP_LEVEL)
+  set(ZarvoEngine_LICENSES_DIR ${ZarvoEngine_LICENSES_DIR} PARENT_SCOPE)
+endif()
 
 if(ZARVO_PLATFORM STREQUAL Linux)
   # The demo reads data/ from its working directory: run it from share/zarvo (the data folder's
@@ -54,15 +75,13 @@ if(ZARVO_PLATFORM STREQUAL Linux)
   return()
 endif()
 
-# The static libraries the engine was built with, their pkg-config files, the headers a game
-# needs and their licences, in a folder of the package's own, found from where the package is.
+# The static libraries the engine was built with, their pkg-config files and the headers a game
+# needs, in a folder of the package's own, found from where the package is (their licences are
+# with the others, ZarvoEngine_LICENSES_DIR).
 install(FILES cmake/cross.cmake DESTINATION ${ZARVO_PACKAGE_DIR})
 install(DIRECTORY ${ZARVO_LIBRARIES_PREFIX}/lib/ DESTINATION ${ZARVO_LIBRARIES_DIR}/lib
   FILES_MATCHING PATTERN "*.a" PATTERN "*.pc" PATTERN cmake EXCLUDE)
 install(DIRECTORY ${ZARVO_LIBRARIES_PREFIX}/include DESTINATION ${ZARVO_LIBRARIES_DIR})
-if(IS_DIRECTORY ${ZARVO_LIBRARIES_PREFIX}/share/licenses)
-  install(DIRECTORY ${ZARVO_LIBRARIES_PREFIX}/share/licenses DESTINATION ${ZARVO_LIBRARIES_DIR}/share)
-endif()
 install(DIRECTORY ${ZARVO_JSON_INCLUDE_DIR}/nlohmann DESTINATION ${ZARVO_JSON_DIR})
 if(ZARVO_PLATFORM STREQUAL web)
   install(FILES cmake/ZarvoWebPage.cmake cmake/web-page.html cmake/web-runtime-functions.txt

@@ -311,6 +311,25 @@ TEST_F(ExampleTest, CatchStartsWithoutASoundOutputPlaysAndPrintsNothing) {
     EXPECT_EQ(game.output(), "");
 }
 
+// catch's packages (zarvo_package), each unpacked into a folder of its own: the .tar.gz's folder,
+// and the .deb's command, a link to the program in /usr/lib/catch, which finds its data/ there.
+class CatchPackageTest : public GameSuite<::testing::TestWithParam<Build>> {};
+
+TEST_P(CatchPackageTest, PlaysFromWhereItIsUnpacked) {
+    Program game(sandbox, environment(), GetParam().binary);
+    focusWindowOf(game.pid());
+    holdUntilMoved(XK_Left, catchPaddle, &Box::left, decreased);
+    EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
+}
+
+const Build catchPackages[] = {
+    {"TarGz", EXAMPLE_BUILDS "/catch-packages/tar.gz/catch-1.0-Linux/catch"},
+    {"DebCommand", EXAMPLE_BUILDS "/catch-packages/deb/usr/games/catch"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Packages, CatchPackageTest, ::testing::ValuesIn(catchPackages),
+                         [](const auto& info) { return info.param.name; });
+
 // A failed start: the game's one line, nothing of the engine's, and the status 1.
 TEST_F(ExampleTest, CatchWithoutADisplaySaysSoInOneLineOfItsOwnAndEndsWithStatusOne) {
     Program game(sandbox, {{"DISPLAY", ""}}, INSTALLED_CATCH);

@@ -539,10 +539,11 @@ INSTANTIATE_TEST_SUITE_P(Pong, WebPongTest, ::testing::ValuesIn(pongCases),
                          [](const auto& info) { return info.param.name; });
 
 // catch, the guide's game, as a page built from a folder of its own against the engine's installed
-// web package: the arrow keys move its paddle, and Escape ends the game and the page says so. Its
-// console stays empty: the engine's lines are off.
+// web package, served from its package's .zip unpacked into a folder of its own: the arrow keys
+// move its paddle, and Escape ends the game and the page says so. Its console stays empty: the
+// engine's lines are off.
 TEST(WebCatchTest, TheArrowKeysMoveThePaddleAndEscapeEndsTheGame) {
-    StaticServer server(CROSS_EXAMPLE_BUILDS "/web-catch");
+    StaticServer server(CROSS_EXAMPLE_BUILDS "/web-catch-packages/zip");
     Page page(server.url("index.html"), firstDrawClock);
     // catch prints nothing: its window is there once the canvas has its size, 320x180 at
     // factor 2.

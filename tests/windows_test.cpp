@@ -286,13 +286,14 @@ TEST_F(WindowsTest, ASettingsFileWithoutAKeyEndsTheStartWithItsLineAndStatusOne)
     });
 }
 
-// catch, built from a folder of its own against the engine's installed Windows package: its window
-// shows its 320x180 picture at factor 2 with the paddle, the left arrow moves the paddle, and
-// Escape ends it with status 0.
+// catch, built from a folder of its own against the engine's installed Windows package, from its
+// package's .zip unpacked into a folder of its own: its window shows its 320x180 picture at factor
+// 2 with the paddle, the left arrow moves the paddle, and Escape ends it with status 0.
 TEST_F(WindowsTest, CatchBuiltAgainstTheInstalledPackagePlaysAndEndsOnEscape) {
     wine.run([&] {
         Sandbox sandbox;
-        const Launch launch = wine.launch(CROSS_EXAMPLE_BUILDS "/windows-catch/catch.exe");
+        const Launch launch = wine.launch(CROSS_EXAMPLE_BUILDS
+                                          "/windows-catch-packages/zip/catch-1.0-win64/catch.exe");
         Program program(sandbox, server->environment(), launch);
         XClient client(server->display());
         const WindowId window = client.waitForWindow(program.pid(), 60s);

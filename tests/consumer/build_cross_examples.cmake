@@ -3,16 +3,18 @@
 #   WORK_DIR/catch:         catch's sources, copied out of the engine's tree;
 #   WORK_DIR/web-engine, WORK_DIR/web-catch: the engine's web build (WEB_BUILD) installed, and
 #                           catch's page built against it (emcmake, CMAKE_PREFIX_PATH only);
+#   WORK_DIR/web-catch-packages: that page's package (zarvo_package), a .zip, unpacked;
 #   WORK_DIR/web-subdirectory: catch's page from a project that adds SOURCE_DIR as a subdirectory,
 #                           with the build type of `make web`, whose libraries the cache holds;
 #   WORK_DIR/windows-engine, WORK_DIR/windows-catch: the engine's Windows build (WINDOWS_BUILD)
 #                           installed, and catch.exe built against it with the package's
 #                           toolchain file, then checked to need no DLL beyond Windows' own;
+#   WORK_DIR/windows-catch-packages: catch.exe's package, a .zip, unpacked;
 #   WORK_DIR/windows-pong:  pong.exe built so too, which replays a recording made on Linux.
 # Each package is installed in one folder and moved to another before a game is built against
 # it, with an empty cache (XDG_CACHE_HOME): a package holds what it needs, wherever it lies.
 # An empty WEB_BUILD or WINDOWS_BUILD leaves that platform out.
-include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)
 
 function(expect_files folder)
   foreach(name IN LISTS ARGN)
@@ -45,6 +47,9 @@ if(WEB_BUILD)
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${WORK_DIR}/web-engine)
   run(${CMAKE_COMMAND} --build ${WORK_DIR}/web-catch -j2)
   expect_files(${WORK_DIR}/web-catch ${page})
+  unpack_packages(${WORK_DIR}/web-catch ${WORK_DIR}/web-catch-packages)
+  expect_package_files(${WORK_DIR}/web-catch-packages/zip ${page} licenses/ZarvoEngine/LICENSE
+    licenses/Vedra/Vedra-LICENSE licenses/nlohmann-json/copyright licenses/freetype/FTL.TXT licenses/SDL2/LICENSE.txt)
   set(ENV{XDG_CACHE_HOME} "${real_cache}")
 
   run(emcmake ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/web-subdirectory
@@ -65,6 +70,10 @@ if(WINDOWS_BUILD)
     run(${CMAKE_COMMAND} --build ${WORK_DIR}/windows-${game} -j2)
     expect_files(${WORK_DIR}/windows-${game} ${game}.exe data/Vedra.ttf)
   endforeach()
+  unpack_packages(${WORK_DIR}/windows-catch ${WORK_DIR}/windows-catch-packages)
+  expect_package_files(${WORK_DIR}/windows-catch-packages/zip/catch-1.0-win64 catch.exe
+    data/Vedra.ttf licenses/ZarvoEngine/LICENSE licenses/Vedra/Vedra-LICENSE
+    licenses/nlohmann-json/copyright licenses/freetype/FTL.TXT licenses/enet/LICENSE)
   set(ENV{XDG_CACHE_HOME} "${real_cache}")
   # Windows' own DLLs: its system libraries and the C runtime it ships (msvcrt).
   execute_process(COMMAND x86_64-w64-mingw32-objdump -p ${WORK_DIR}/windows-catch/catch.exe

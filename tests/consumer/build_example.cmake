@@ -2,12 +2,15 @@
 #   WORK_DIR/installed, WORK_DIR/catch: pong and the walkthrough's game, each out of tree
 #                       against the engine installed from BINARY_DIR into WORK_DIR/prefix
 #                       (find_package);
+#   WORK_DIR/catch-packages: catch's packages (zarvo_package), the .tar.gz and the .deb unpacked,
+#                       the .deb's dependencies checked against what the program links;
 #   WORK_DIR/catch-clang: the walkthrough's game again, with clang, whose default standard is older
 #                       than the engine's headers need: the engine's target brings C++17;
 #   WORK_DIR/parts, WORK_DIR/no-such-part: the installed engine asked for its parts as
 #                       components, then for one it does not have, which fails by name;
 #   WORK_DIR/subdirectory: a project that adds SOURCE_DIR as a subdirectory, with pong.
 # FLAGS: compiler and linker flags both builds need (the sanitizers of an instrumented engine).
+cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -21,6 +24,44 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/installed)
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/catch -B ${WORK_DIR}/catch ${configure}
   -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/catch)
+include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)
+unpack_packages(${WORK_DIR}/catch ${WORK_DIR}/catch-packages)
+expect_package_files(${WORK_DIR}/catch-packages/tar.gz/catch-1.0-Linux catch data/Vedra.ttf
+  licenses/ZarvoEngine/LICENSE licenses/Vedra/Vedra-LICENSE licenses/nlohmann-json/copyright)
+set(deb ${WORK_DIR}/catch-packages/deb)
+expect_package_files(${deb} usr/games/catch usr/lib/catch/data/Vedra.ttf
+  usr/share/doc/catch/copyright usr/share/doc/catch/licenses/ZarvoEngine/LICENSE)
+# Each library the program links comes from a package the .deb depends on.
+file(GLOB package ${WORK_DIR}/catch/*.deb)
+execute_process(COMMAND dpkg-deb -f ${package} Depends OUTPUT_VARIABLE depends
+  COMMAND_ERROR_IS_FATAL ANY)
+# The package names alone: "a (>= 1), b | c" as a;b;c.
+string(REGEX REPLACE " *\\([^)]*\\)| " "" depended "${depends}")
+string(REGEX REPLACE "[,|\n]+" ";" depended "${depended}")
+execute_process(COMMAND readelf -d ${deb}/usr/lib/catch/catch OUTPUT_VARIABLE dynamic
+  COMMAND_ERROR_IS_FATAL ANY)
+# Whole "[name]" each: an unmatched bracket would join the list's items.
+string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
+if(NOT needed)
+  message(FATAL_ERROR "catch links no shared library")
+endif()
+foreach(library IN LISTS needed)
+  string(REGEX REPLACE "Shared library: \\[(.+)\\]" "\\1" library ${library})
+  execute_process(COMMAND dpkg -S */${library} OUTPUT_VARIABLE owners COMMAND_ERROR_IS_FATAL ANY)
+  # "package:arch, other:arch: /path" lines: the packages' names.
+  string(REGEX MATCHALL "(^|\n)[^:,\n]+" owners "${owners}")
+  set(declared FALSE)
+  foreach(owner IN LISTS owners)
+    string(STRIP ${owner} owner)
+    if(owner IN_LIST depended)
+      set(declared TRUE)
+    endif()
+  endforeach()
+  if(NOT declared)
+    message(FATAL_ERROR "catch links ${library} (of ${owners}), which the .deb's Depends lacks: "
+      "${depends}")
+  endif()
+endforeach()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/catch -B ${WORK_DIR}/catch-clang ${configure}
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/catch-clang)
