@@ -2,12 +2,15 @@
 // names some of its own still compiles beside every public header of the engine.
 #include <X11/Xlib.h>
 
+#include <zarvo/Camera.h>
+#include <zarvo/Collision.h>
 #include <zarvo/Controller.h>
 #include <zarvo/Data.h>
 #include <zarvo/Input.h>
 #include <zarvo/Misc.h>
 #include <zarvo/Player.h>
 #include <zarvo/Rebind.h>
+#include <zarvo/TileMap.h>
 #include <zarvo/Window.h>
 #include <zarvo/ZarvoGame.h>
 
