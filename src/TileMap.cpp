@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -76,9 +77,9 @@ float number(const json& object, const char* name, float otherwise, const std::s
     const auto found = object.find(name);
     if (found == object.end())
         return otherwise;
-    if (!found->is_number() || !std::isfinite(found->get<float>()))
+    if (!found->is_number() || !(std::abs(found->get<double>()) <= FLT_MAX))
         throw Fault(where + "\"" + name + "\" is not a number");
-    return found->get<float>();
+    return float(found->get<double>());
 }
 
 std::string text(const json& object, const char* name, const std::string& otherwise,
@@ -129,7 +130,7 @@ std::optional<ALLEGRO_COLOR> colour(const std::string& written) {
 }
 
 // A file property's path: from the folder of the file that names it.
-std::string besides(const std::filesystem::path& folder, const std::string& path) {
+std::string fromFolder(const std::filesystem::path& folder, const std::string& path) {
     return path.empty() ? path : (folder / path).lexically_normal().string();
 }
 
@@ -161,7 +162,7 @@ Properties readProperties(const json& owner, const std::filesystem::path& folder
             if (type == "string")
                 read.set(name, written);
             else if (type == "file")
-                read.set(name, besides(folder, written));
+                read.set(name, fromFolder(folder, written));
             else if (const std::optional<ALLEGRO_COLOR> colourRead = colour(written))
                 read.set(name, *colourRead);
             else if (!written.empty()) // an unset colour is written empty
@@ -299,7 +300,7 @@ namespace {
 // Reads a map's JSON, throwing a Fault at the first thing wrong.
 class MapReader {
 public:
-    MapReader(const std::filesystem::path& file) : _folder(file.parent_path()) {}
+    explicit MapReader(const std::filesystem::path& file) : _folder(file.parent_path()) {}
 
     json parse(const std::filesystem::path& file) {
         std::string why;
@@ -343,7 +344,8 @@ public:
         read->tileHeight = int(integer(*fields, "tileheight", 1, TILE_SIZE_LIMIT, where));
         read->tileCount = int(integer(*fields, "tilecount", 0, TILE_COUNT_LIMIT, where));
         if (!fields->contains("image")) {
-            if (fields->contains("tiles") || fields->value("columns", 0) == 0)
+            if (fields->contains("tiles") ||
+                optionalInteger(*fields, "columns", 0, TILE_COUNT_LIMIT, 0, where) == 0)
                 throw Fault(where + "image collection tilesets are not supported: make one "
                                     "image of the tiles");
             throw Fault(where + "has no \"image\"");
@@ -351,7 +353,7 @@ public:
         read->columns = int(integer(*fields, "columns", 1, TILE_COUNT_LIMIT, where));
         read->margin = optionalInteger(*fields, "margin", 0, TILE_SIZE_LIMIT, 0, where);
         read->spacing = optionalInteger(*fields, "spacing", 0, TILE_SIZE_LIMIT, 0, where);
-        read->image = besides(folder, text(*fields, "image", "", where));
+        read->image = fromFolder(folder, text(*fields, "image", "", where));
         if (read->firstGid + std::int64_t(read->tileCount) > std::int64_t(GID_MASK) + 1)
             throw Fault(where + "its tiles go beyond the largest gid");
         if (fields->contains("tiles"))
