@@ -142,6 +142,19 @@ TEST_F(TileMapDrawTest, DrawsOnlyTheTilesInView) {
     });
 }
 
+// A tile higher than the grid stands on its cell's bottom left corner, as Tiled draws it, and
+// shows in the view from a cell below it.
+TEST_F(TileMapDrawTest, StandsATallTileOnItsCell) {
+    const TileMap map = loaded("tall.tmj");
+    const Camera camera(16, 16);
+    const std::vector<Colour> pixels = render(16, 24, [&] { map.draw("Ground", camera); });
+    expectPicture(pixels, 16, 24, [](int x, int y) {
+        if (x >= 8 || y < 8)
+            return BLACK;
+        return y < 16 ? Colour{255, 128, 0} : Colour{128, 128, 128};
+    });
+}
+
 TEST_F(TileMapDrawTest, DrawsNothingForAHiddenOrMissingLayer) {
     const TileMap map = loaded("level.tmj");
     const Camera camera(32, 24);

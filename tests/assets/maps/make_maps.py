@@ -47,10 +47,11 @@ def spaced_colour(x, y):
     return BORDER
 
 
-def tileset(name, image, width, height, count, columns, margin=0, spacing=0, tiles=None):
+def tileset(name, image, width, height, count, columns, margin=0, spacing=0, tiles=None,
+            tile_height=TILE):
     written = {"columns": columns, "image": image, "imageheight": height, "imagewidth": width,
                "margin": margin, "name": name, "spacing": spacing, "tilecount": count,
-               "tileheight": TILE}
+               "tileheight": tile_height}
     if tiles is not None:
         written["tiles"] = tiles
     written["tilewidth"] = TILE
@@ -209,6 +210,13 @@ save("room.tmj", tiled_map(10, 8, [tile_layer(1, "Ground", 10, 8, [
 # A map larger than the view, each tile of its own colour, for drawing what is in view.
 save("wide.tmj", tiled_map(8, 6, [tile_layer(1, "Ground", 8, 6, [
     2 + (x + y) % 3 for y in range(6) for x in range(8)])], [tiles_tileset(1)]))
+
+# A tile twice as high as the grid (orange above grey), in the bottom row: it stands on its
+# cell's bottom left corner and reaches into the row above.
+png("tall.png", TILE, 2 * TILE, lambda x, y: ORANGE if y < TILE else GREY)
+save("tall.tmj", tiled_map(2, 3, [tile_layer(1, "Ground", 2, 3, [0, 0, 0, 0, 1, 0])], [
+    dict({"firstgid": 1}, **tileset("tall", "tall.png", TILE, 2 * TILE, 1, 1,
+                                    tile_height=2 * TILE))]))
 
 
 # Damaged files: each one fault.
