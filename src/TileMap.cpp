@@ -605,10 +605,14 @@ std::optional<MapTile> TileMap::tileAt(const std::string& layer, float x, float 
 }
 
 std::optional<MapTile> TileMap::tileAt(const TileLayer& layer, float x, float y) const {
-    if (!bounds().contains(x, y) || layer.cells.empty())
+    if (!bounds().contains(x, y))
         return std::nullopt;
-    const std::uint32_t cell =
-        layer.cells[std::size_t(int(y) / _tileHeight) * layer.width + int(x) / _tileWidth];
+    const int column = int(x) / _tileWidth;
+    const int row = int(y) / _tileHeight;
+    // The layer's own size: it may be another map's.
+    if (column >= layer.width || row >= layer.height)
+        return std::nullopt;
+    const std::uint32_t cell = layer.cells[std::size_t(row) * layer.width + column];
     if ((cell & GID_MASK) == 0)
         return std::nullopt;
     return MapTile{cell & GID_MASK, (cell & FLIPPED_HORIZONTALLY) != 0,
