@@ -7,7 +7,7 @@
 #             FUZZ_SECONDS each, then the plain build with the Windows build's tests under Wine
 #             (see make windows), whose summary closes the output
 # make fuzz   build and run the fuzzers (settings, recordings, replays, bindings, sprite
-#             sheets), each for FUZZ_SECONDS
+#             sheets, tile maps), each for FUZZ_SECONDS
 #             (by default three minutes in all, shared among them)
 # make soak   build and run the 20,000-frame random session
 # make bench  install the peers' libraries (SDL2, SFML), build, then measure the demo against the
@@ -30,11 +30,11 @@ FUZZ_DIR ?= build-fuzz
 WINDOWS_DIR ?= build-windows
 WEB_DIR ?= build-web
 # Each fuzzer, with the folder of its seeds (real files: the examples' settings and bindings,
-# pong's attract recording, the test sprite sheets); what each one finds is kept in
+# pong's attract recording, the test sprite sheets and maps); what each one finds is kept in
 # FUZZ_DIR/found/<its name>/.
 FUZZERS := settings_fuzz:tests/fuzz/corpus recording_fuzz:tests/fuzz/recordings \
 	replay_fuzz:tests/fuzz/recordings bindings_fuzz:tests/fuzz/bindings \
-	sheet_fuzz:tests/assets/sprites
+	sheet_fuzz:tests/assets/sprites map_fuzz:tests/assets/maps
 FUZZ_SECONDS ?= $(shell expr 180 / $(words $(FUZZERS)))
 JOBS ?= $(shell nproc)
 

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 
 #include <zarvo/Animation.h>
+#include <zarvo/Camera.h>
+#include <zarvo/Collision.h>
 #include <zarvo/Controller.h>
 #include <zarvo/Data.h>
 #include <zarvo/Input.h>
@@ -11,6 +13,7 @@
 #include <zarvo/Rebind.h>
 #include <zarvo/SpriteSheet.h>
 #include <zarvo/Text.h>
+#include <zarvo/TileMap.h>
 #include <zarvo/Window.h>
 #include <zarvo/ZarvoGame.h>
 
