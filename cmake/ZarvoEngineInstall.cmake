@@ -45,6 +45,7 @@ endif()
 install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/ZarvoEngineConfigVersion.cmake
+  cmake/ZarvoGameData.cmake
   cmake/ZarvoLibraries.cmake
   cmake/ZarvoPackage.cmake
   DESTINATION ${ZARVO_PACKAGE_DIR})

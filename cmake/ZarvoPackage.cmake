@@ -10,7 +10,8 @@
 # - the web: a .zip of the page zarvo_web_page made (index.html, .js, .wasm, .data, .data.js) with
 #   its licenses/, index.html at the top, as static hosts take it.
 # DATA: what the program reads in data/ beside it, files under their names, folders with their
-# contents (unused on the web, where the page packs its data). licenses/ holds the engine's
+# contents, besides what zarvo_game_data named before (unused on the web, where the page packs its
+# data). licenses/ holds the engine's
 # (ZarvoEngine_LICENSES_DIR: the engine, the window's font, the JSON library and, in a cross build,
 # the static libraries) and the game's own LICENSE file, if named. The name defaults to the
 # project's in lower case, the version to the project's, the description to the project's.
@@ -22,6 +23,8 @@ function(zarvo_package target)
     return()
   endif()
   cmake_parse_arguments(PACKAGE "" "NAME;VERSION;MAINTAINER;DESCRIPTION;LICENSE" "DATA" ${ARGN})
+  get_property(game_data TARGET ${target} PROPERTY ZARVO_GAME_DATA)
+  list(APPEND PACKAGE_DATA ${game_data})
   string(TOLOWER ${PROJECT_NAME} default_name)
   set(default_version ${PROJECT_VERSION})
   if(NOT default_version)

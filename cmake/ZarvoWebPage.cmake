@@ -25,8 +25,9 @@
 # Allegro's image files, software drawing and start-up, SDL's surface copies, start-up and pad
 # mappings). The runtime then outlives `main` and reports no exit.
 #
-# The page: `target`'s .js and .wasm, its .data (the given files and folders, packed as data/,
-# where the program reads them) with the .data.js that loads it, and an index.html that starts it.
+# The page: `target`'s .js and .wasm, its .data (the given files and folders and those named
+# before by zarvo_game_data, packed as data/, where the program reads them) with the .data.js
+# that loads it, and an index.html that starts it.
 # The data is packed apart from the program, so that other data can be packed for the same
 # program (as the engine's tests do).
 function(zarvo_web_page target)
@@ -36,7 +37,8 @@ function(zarvo_web_page target)
   set(never_waiting ${templates}/web-never-waiting-functions.txt)
   set(packed)
   set(packed_files)
-  foreach(path IN LISTS PAGE_UNPARSED_ARGUMENTS)
+  get_property(game_data TARGET ${target} PROPERTY ZARVO_GAME_DATA)
+  foreach(path IN LISTS PAGE_UNPARSED_ARGUMENTS game_data)
     if(IS_DIRECTORY ${path})
       list(APPEND packed ${path}@data)
       file(GLOB_RECURSE files ${path}/*)
