@@ -23,6 +23,10 @@ struct Parts {
 // own statics are made.
 Parts& parts();
 
+// Why an image file cannot be read now, as the end of a reader's failure line, or null: the
+// images part must be linked and the library started (the game's window open).
+const char* whyNoImageFiles();
+
 } // namespace zarvo
 
 #endif

@@ -1,10 +1,9 @@
 #include "FileContent.h"
 #include "ParseJson.h"
+#include "Parts.h"
 
 #include <zarvo/Misc.h>
 #include <zarvo/SpriteSheet.h>
-
-#include <allegro5/allegro_image.h>
 
 #include <cstdint>
 #include <cstring>
@@ -222,8 +221,8 @@ void checkPngSize(const std::filesystem::path& path) {
 // Aseprite writes the image's name as --sheet was given, which is next to the JSON file when the
 // two are exported together.
 ALLEGRO_BITMAP* loadImage(const std::string& file, const std::string& name) {
-    if (!al_is_system_installed() || !al_is_image_addon_initialized())
-        fault("its image is read once the game's window is open (in init)");
+    if (const char* why = whyNoImageFiles())
+        fault(std::string("its image cannot be read: ") + why);
     const std::filesystem::path path = std::filesystem::path(file).parent_path() / name;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))

@@ -3,6 +3,7 @@
 
 #include "FileContent.h"
 #include "ParseJson.h"
+#include "Parts.h"
 
 #include <allegro5/allegro.h>
 #include <zlib.h>
@@ -467,6 +468,8 @@ void loadImage(TileMap::Tileset& tileset) {
     // al_load_bitmap would wait on a FIFO, or read a device.
     if (!std::filesystem::is_regular_file(tileset.image, failed))
         throw Fault(where + " is not a file");
+    if (const char* why = whyNoImageFiles())
+        throw Fault(where + " cannot be read: " + why);
     tileset.bitmap.reset(al_load_bitmap(tileset.image.c_str()));
     if (!tileset.bitmap)
         throw Fault(where + " could not be loaded");

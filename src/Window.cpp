@@ -18,6 +18,14 @@ Parts& parts() {
     return table;
 }
 
+const char* whyNoImageFiles() {
+    if (!parts().initImageAddon)
+        return "the game's build does not name the images part (ZarvoEngine::images)";
+    if (!al_is_system_installed())
+        return "images are read once the game's window is open (in init)";
+    return nullptr;
+}
+
 namespace {
 
 // Which start-ups take a step.
