@@ -8,6 +8,7 @@
 #include <zarvo/Misc.h>
 #include <zarvo/Player.h>
 #include <zarvo/Rebind.h>
+#include <zarvo/Sound.h>
 #include <zarvo/Window.h>
 #include <zarvo/ZarvoGame.h>
 
