@@ -151,8 +151,8 @@ protected:
 
 // What the programme plays is heard, in order: the sound; it at half volume; it panned left; two
 // loops together, one stopped (a stale handle stopped meanwhile stops neither); nothing while
-// muted; the music looped, then stopped; and the last music and loop, still playing when the game
-// ends, its objects destroyed after the library.
+// muted; the music looped, paused, resumed and stopped; and the music and a loop at half the
+// master volume, still playing when the game ends, its objects destroyed after the library.
 TEST_F(SoundTest, WhatAGamePlaysIsHeard) {
     Program game =
         startGame("wave", {"play", (ASSETS / "tone.wav").string(), (ASSETS / "tone.ogg").string()});
@@ -163,9 +163,9 @@ TEST_F(SoundTest, WhatAGamePlaysIsHeard) {
     const Heard heard = readWav(heardFile);
     ASSERT_GT(heard.channels, 0);
     const std::vector<Burst> found = bursts(heard);
-    ASSERT_EQ(found.size(), 6u) << describe(found);
+    ASSERT_EQ(found.size(), 7u) << describe(found);
     const Burst &full = found[0], &half = found[1], &left = found[2], &loops = found[3],
-                &music = found[4];
+                &music = found[4], &resumed = found[5], &last = found[6];
 
     // The sound is 0.25 s long.
     EXPECT_NEAR(full.seconds(), 0.25, 0.05);
@@ -184,9 +184,14 @@ TEST_F(SoundTest, WhatAGamePlaysIsHeard) {
     EXPECT_NEAR(both / one, 2.0, 0.5);
     EXPECT_NEAR(one / fullPower, 1.0, 0.2);
 
-    // 1.5 s of the 0.5 s music, the same tone as loud.
-    EXPECT_GT(music.seconds(), 1.2);
+    // 1 s of the 0.5 s music, the same tone as loud, then paused, then the rest: 0.5 s.
+    EXPECT_GT(music.seconds(), 0.8);
     EXPECT_NEAR(meanPower(heard, music.start, music.end) / fullPower, 1.0, 0.2);
+    EXPECT_GT(resumed.seconds(), 0.3);
+
+    // The music and the loop an octave up, whose powers add, at half the master volume: a quarter
+    // of their power.
+    EXPECT_NEAR(meanPower(heard, last.start + 0.1, last.end - 0.1) / (2 * fullPower), 0.25, 0.06);
 }
 
 TEST_F(SoundTest, AGameWithoutASoundOutputStartsSilentAndSaysWhy) {

@@ -7,8 +7,8 @@
 // Its first line is "sound on" or "sound off: <why>". The programme, in steps: 30 the sound;
 // 90 it at half volume; 150 it panned left; 210 it looped, and again an octave up, the first
 // loop stopped at 270 and the second at 300, a stale handle stopped between; 360 it muted;
-// 450 the music looped, stopped at 540; 600 the music and the looped sound left playing to the
-// end, at 630.
+// 450 the music looped, paused at 510, resumed at 570, stopped at 600; 660 the master volume
+// halved, the music and the sound looped an octave up left playing to the end, at 690.
 #include <zarvo/Data.h>
 #include <zarvo/Sound.h>
 #include <zarvo/ZarvoGame.h>
@@ -75,14 +75,21 @@ protected:
         case 450:
             _music.play();
             break;
-        case 540:
-            _music.stop();
+        case 510:
+            _music.pause();
+            break;
+        case 570:
+            _music.resume();
             break;
         case 600:
-            _music.play();
-            _sound.play({1.0f, {}, 1.0f, true});
+            _music.stop();
             break;
-        case 630:
+        case 660:
+            setMasterVolume(0.5f);
+            _music.play();
+            _sound.play({1.0f, {}, 2.0f, true});
+            break;
+        case 690:
             quit();
             break;
         }
