@@ -6,7 +6,10 @@
 #include <zarvo/Misc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -62,8 +65,30 @@ bool failed(const std::string& file, const std::string& why, std::string& error)
     return false;
 }
 
+// The library's WAV reader trusts the header's lengths: a chunk's length that goes back makes it
+// read that chunk for ever, and the data chunk's length is allocated and cleared whatever the file
+// holds. Walked here as it walks them, before it reads: why `file` is refused, or nothing.
+std::optional<std::string> wavHeaderFault(ALLEGRO_FILE* file) {
+    const std::int64_t size = al_fsize(file);
+    std::optional<std::string> fault;
+    char id[4];
+    al_fseek(file, 12, ALLEGRO_SEEK_SET);
+    while (al_fread(file, id, 4) == 4) {
+        const std::int32_t length = al_fread32le(file);
+        const bool data = std::memcmp(id, "data", 4) == 0;
+        if (length < 0 || (data && length > size - al_ftell(file)))
+            fault = std::string("its \"") + std::string(id, 4) + "\" chunk's length (" +
+                    std::to_string(length) + ") does not fit the file";
+        if (fault || data || !al_fseek(file, length, ALLEGRO_SEEK_CUR) || al_ftell(file) >= size)
+            break;
+    }
+    al_fseek(file, 0, ALLEGRO_SEEK_SET);
+    return fault;
+}
+
 // `file` opened for the codecs, with the kind of sound it holds (".wav", ".ogg", ...); null, and
-// `error` set, when it is no regular file of at most `maxBytes` or no kind the library reads.
+// `error` set, when it is no regular file of at most `maxBytes`, no kind the library reads, or a
+// WAV the library cannot read safely.
 ALLEGRO_FILE* openSound(const std::string& file, std::size_t maxBytes, const char*& kind,
                         std::string& error) {
     std::string why;
@@ -79,9 +104,14 @@ ALLEGRO_FILE* openSound(const std::string& file, std::size_t maxBytes, const cha
         return nullptr;
     }
     kind = al_identify_sample_f(opened);
-    if (!kind) {
+    std::optional<std::string> fault;
+    if (!kind)
+        fault = "not a kind of sound the library reads (WAV, Ogg Vorbis, FLAC)";
+    else if (std::strcmp(kind, ".wav") == 0)
+        fault = wavHeaderFault(opened);
+    if (fault) {
         al_fclose(opened);
-        failed(file, "not a kind of sound the library reads (WAV, Ogg Vorbis, FLAC)", error);
+        failed(file, *fault, error);
         return nullptr;
     }
     return opened;

@@ -209,11 +209,18 @@ TEST_F(SoundTest, FilesLoadOrSayWhyNot) {
     writeFile(folder / "ogg-named.wav", readFile(ASSETS / "tone.ogg"));
     writeFile(folder / "empty.wav", "");
     writeFile(folder / "text.ogg", "not a sound at all\n");
-    // A WAV header of no channels; an Ogg Vorbis file cut short after its first page.
-    std::string noChannels = wav.substr(0, 44);
+    // A WAV of no channels; an Ogg Vorbis file cut short after its first page.
+    std::string noChannels = wav;
     noChannels[22] = noChannels[23] = 0;
     writeFile(folder / "no-channels.wav", noChannels);
     writeFile(folder / "cut.ogg", readFile(ASSETS / "tone.ogg").substr(0, 200));
+    // WAV headers whose lengths the library would trust: a gigabyte of data claimed in a small
+    // file (allocated and cleared), and a chunk whose length goes back to itself (read for ever).
+    std::string claims = wav;
+    claims.replace(40, 4, std::string("\x00\x00\x00\x40", 4));
+    writeFile(folder / "claims.wav", claims);
+    writeFile(folder / "loops.wav",
+              wav.substr(0, 12) + "LIST" + std::string("\xf8\xff\xff\xff", 4) + wav.substr(12));
     ASSERT_EQ(mkfifo((folder / "fifo.ogg").c_str(), 0600), 0);
 
     const struct {
@@ -232,6 +239,9 @@ TEST_F(SoundTest, FilesLoadOrSayWhyNot) {
         {(folder / "no-channels.wav").string(), "its .wav data cannot be decoded"},
         {(folder / "cut.ogg").string(), "its .ogg data cannot be decoded"},
         {(folder / "fifo.ogg").string(), "it is not a regular file"},
+        {(folder / "claims.wav").string(),
+         "its \"data\" chunk's length (1073741824) does not fit the file"},
+        {(folder / "loops.wav").string(), "its \"LIST\" chunk's length (-8) does not fit the file"},
     };
     std::vector<std::string> arguments = {"load"};
     for (const auto& row : cases)
