@@ -44,23 +44,33 @@ std::optional<std::string> readAll(int descriptor, std::size_t maxBytes, std::st
 
 } // namespace
 
-std::optional<std::string> fileContent(const std::string& filename, std::size_t maxBytes,
-                                       std::string& why) {
+int openRegularFile(const std::string& filename, std::size_t maxBytes, std::string& why) {
     // Without blocking: opening a FIFO would wait for a writer before the type could be checked.
     const int descriptor =
         open(filename.c_str(), O_RDONLY | platform::nonBlockingFlag() | platform::binaryFileFlag());
-    if (descriptor < 0)
-        return refused(why, std::strerror(errno));
+    if (descriptor < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
     struct stat status;
-    std::optional<std::string> text;
     if (fstat(descriptor, &status) != 0)
-        text = refused(why, std::strerror(errno));
+        why = std::strerror(errno);
     else if (!S_ISREG(status.st_mode))
-        text = refused(why, "it is not a regular file");
+        why = "it is not a regular file";
     else if (static_cast<unsigned long long>(status.st_size) > maxBytes)
-        text = refused(why, largerThan(maxBytes));
+        why = largerThan(maxBytes);
     else
-        text = readAll(descriptor, maxBytes, why);
+        return descriptor;
+    close(descriptor);
+    return -1;
+}
+
+std::optional<std::string> fileContent(const std::string& filename, std::size_t maxBytes,
+                                       std::string& why) {
+    const int descriptor = openRegularFile(filename, maxBytes, why);
+    if (descriptor < 0)
+        return std::nullopt;
+    std::optional<std::string> text = readAll(descriptor, maxBytes, why);
     close(descriptor);
     return text;
 }

@@ -13,6 +13,9 @@ namespace zarvo {
 // else may block or fill the memory: a FIFO, a device or a directory is refused before it is read.
 std::optional<std::string> fileContent(const std::string& filename, std::size_t maxBytes,
                                        std::string& why);
+// As fileContent, the file opened for reading instead: its descriptor, for the caller to close,
+// or -1.
+int openRegularFile(const std::string& filename, std::size_t maxBytes, std::string& why);
 
 } // namespace zarvo
 

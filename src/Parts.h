@@ -3,6 +3,8 @@
 
 #include <allegro5/allegro_font.h>
 
+#include <string>
+
 namespace zarvo {
 
 // What the engine's parts (ZarvoEngine::ttf, images, audio) bring to the window's start-up. Each
@@ -15,6 +17,9 @@ struct Parts {
     bool (*initTtfAddon)() = nullptr;
     bool (*initAcodecAddon)() = nullptr;
     bool (*reserveSamples)() = nullptr;
+    // Told once the window's start-up is through: the game's sound has started (an empty
+    // `offReason`), or why it is off.
+    void (*soundStarted)(const std::string& offReason) = nullptr;
     // The window's font from `file`, `size` pixels high; without anti-aliasing if `pixelFont`.
     ALLEGRO_FONT* (*loadFont)(const char* file, int size, bool pixelFont) = nullptr;
 };

@@ -35,6 +35,8 @@ struct StartUpStep {
     bool (*start)();
     const char* failure;
     Takes takes;
+    // Where it fails, a game goes on silent, its failure the reason (the demo ends).
+    bool gameGoesOnSilent = false;
 };
 
 // Allegro's "three finger exit" (Ctrl+Alt+End or Ctrl+Alt+Delete sends the process SIGTERM) would
@@ -51,7 +53,7 @@ template <bool (*Parts::*step)()> bool partStep() {
 
 const StartUpStep START_UP_STEPS[] = {
     {[] { return al_init(); }, "failed to initialize allegro!\n", Takes::EVERY_START},
-    {partStep<&Parts::installAudio>, "- Unable to install Audio ! \n", Takes::AUDIO},
+    {partStep<&Parts::installAudio>, "- Unable to install Audio ! \n", Takes::AUDIO, true},
     {noThreeFingerExit, "", Takes::GAME},
     {al_install_keyboard, "- Unable to install Keyboard ! \n", Takes::EVERY_START},
     {al_install_mouse, "- Unable to install Mouse ! \n", Takes::EVERY_START},
@@ -60,8 +62,8 @@ const StartUpStep START_UP_STEPS[] = {
     {partStep<&Parts::initImageAddon>, "- Unable to init Image Addon ! \n", Takes::EVERY_START},
     {al_init_font_addon, "- Unable to init Font Addon ! \n", Takes::EVERY_START},
     {partStep<&Parts::initTtfAddon>, "- Unable to init TTF Addon ! \n", Takes::EVERY_START},
-    {partStep<&Parts::initAcodecAddon>, "- Unable to init ACODEC Addon ! \n", Takes::AUDIO},
-    {partStep<&Parts::reserveSamples>, "- Unable to reserve samples", Takes::AUDIO},
+    {partStep<&Parts::initAcodecAddon>, "- Unable to init ACODEC Addon ! \n", Takes::AUDIO, true},
+    {partStep<&Parts::reserveSamples>, "- Unable to reserve samples", Takes::AUDIO, true},
 };
 
 const char* const FONT_NAME = "Vedra.ttf";
@@ -72,13 +74,22 @@ Window::Window() = default;
 
 Window::~Window() = default;
 
-// The engine's failure line, kept as the reason init gives a game: without the line's dash, its
-// closing " !" and its spaces and line break.
+namespace {
+
+// An engine's failure line as a reason a game can print: without the line's dash, its closing
+// " !" and its spaces and line break.
+std::string reasonOf(const std::string& line) {
+    std::string reason = line.substr(line.rfind("- ", 0) == 0 ? 2 : 0);
+    while (!reason.empty() &&
+           (reason.back() == ' ' || reason.back() == '\n' || reason.back() == '!'))
+        reason.pop_back();
+    return reason;
+}
+
+} // namespace
+
 int Window::fail(const std::string& line) {
-    _failure = line.substr(line.rfind("- ", 0) == 0 ? 2 : 0);
-    while (!_failure.empty() &&
-           (_failure.back() == ' ' || _failure.back() == '\n' || _failure.back() == '!'))
-        _failure.pop_back();
+    _failure = reasonOf(line);
     return engineFailure(1, line);
 }
 
@@ -104,14 +115,24 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
 
     // Without a display the library fails on a step that does not say why: say it. The display
     // is asked about only then, since a passing connection can make an idle X server reset.
-    const auto taken = [this](Takes takes) {
-        return takes == Takes::EVERY_START || (takes == Takes::AUDIO && _audio) ||
+    std::string soundOff = _audio ? "" : "the game turned its audio off";
+    const auto taken = [&](Takes takes) {
+        return takes == Takes::EVERY_START || (takes == Takes::AUDIO && soundOff.empty()) ||
                (takes == Takes::GAME && _gameWindow);
     };
-    for (const StartUpStep& step : START_UP_STEPS)
-        if (taken(step.takes) && !step.start())
-            return fail(platform::displayAvailable() ? step.failure
-                                                     : "- Unable to open the display ! \n");
+    for (const StartUpStep& step : START_UP_STEPS) {
+        if (!taken(step.takes) || step.start())
+            continue;
+        if (step.gameGoesOnSilent && _gameWindow) {
+            soundOff = reasonOf(step.failure);
+            engineLog(0, "- " + soundOff + ": the game goes on silent ! \n");
+            continue;
+        }
+        return fail(platform::displayAvailable() ? step.failure
+                                                 : "- Unable to open the display ! \n");
+    }
+    if (parts().soundStarted)
+        parts().soundStarted(soundOff);
     platform::keepJoystickLibrariesLoaded();
 
     // A factor beyond the monitor's maximum asks for a window the window system refuses (the

@@ -41,8 +41,9 @@ public:
     // Closes the window; init may open it again.
     int done();
     // Before init: whether init starts the audio system, its codecs and 32 samples in a game
-    // that links the audio part (it does unless told otherwise). A game that plays no sound says
-    // false, and then starts also where there is no sound output.
+    // that links the audio part (it does unless told otherwise). Where they cannot start (no
+    // sound output), a game's window starts silent (soundOffReason() in <zarvo/Sound.h> says
+    // why), the demo's not at all.
     void setAudio(bool audio) { _audio = audio; }
     // Before init: the window as a game has it (ZarvoGame::startWindow does this): titled
     // `title`, kept in front of the other windows only while it is fullscreen, and without

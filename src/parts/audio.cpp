@@ -1,6 +1,7 @@
 // ZarvoEngine::audio: the audio system, its codecs and 32 samples, unless the window is told
-// setAudio(false).
+// setAudio(false), and the game's sound calls (Sound.h).
 #include "Parts.h"
+#include "SoundOutput.h"
 
 #include <allegro5/allegro_acodec.h>
 #include <allegro5/allegro_audio.h>
@@ -13,6 +14,7 @@ const struct AudioPart {
         parts().installAudio = al_install_audio;
         parts().initAcodecAddon = al_init_acodec_addon;
         parts().reserveSamples = [] { return al_reserve_samples(32); };
+        parts().soundStarted = soundStarted;
     }
 } AUDIO_PART;
 

@@ -65,6 +65,10 @@ int runFrames(const std::function<bool()>& frame, const std::function<int()>& en
 // wait for their time themselves.
 bool framesArePaced();
 
+// Whether music can be streamed from its file as it plays: the library's streams have a thread
+// each, and a browser page has none.
+bool streamsMusic();
+
 // The rectangle of a monitor, as al_get_monitor_info gives it. In a browser the page stands for
 // the one monitor.
 void monitorInfo(int adapter, ALLEGRO_MONITOR_INFO* info);

@@ -27,4 +27,8 @@ bool platform::framesArePaced() {
     return false;
 }
 
+bool platform::streamsMusic() {
+    return true;
+}
+
 } // namespace zarvo

@@ -108,6 +108,10 @@ bool platform::framesArePaced() {
     return true;
 }
 
+bool platform::streamsMusic() {
+    return false;
+}
+
 // The browser allows fullscreen shortly after a key press only, and not in every frame of a page:
 // where it refuses, the canvas covers the page instead.
 void platform::keepInFront(ALLEGRO_DISPLAY*) {

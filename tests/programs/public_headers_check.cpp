@@ -11,6 +11,7 @@
 #include <zarvo/Misc.h>
 #include <zarvo/Player.h>
 #include <zarvo/Rebind.h>
+#include <zarvo/Sound.h>
 #include <zarvo/SpriteSheet.h>
 #include <zarvo/Text.h>
 #include <zarvo/TileMap.h>
