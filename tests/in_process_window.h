@@ -1,12 +1,15 @@
 #pragma once
 
 #include "DemoWindow.h"
+#include "Image.h"
 #include "Program.h"
 #include "XServer.h"
 #include "cout_capture.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +44,24 @@ public:
 
     InProcessWindow(const InProcessWindow&) = delete;
     InProcessWindow& operator=(const InProcessWindow&) = delete;
+
+    // The buffer after `draw` ran on it cleared to white.
+    Image render(const std::function<void()>& draw) {
+        ALLEGRO_BITMAP* buffer = window->buffer();
+        al_set_target_bitmap(buffer);
+        al_clear_to_color(al_map_rgb(255, 255, 255));
+        draw();
+        ALLEGRO_LOCKED_REGION* region =
+            al_lock_bitmap(buffer, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
+        Image image(al_get_bitmap_width(buffer), al_get_bitmap_height(buffer));
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(region->data) + y * region->pitch;
+            for (int x = 0; x < image.width(); ++x)
+                image.set(x, y, {row[4 * x], row[4 * x + 1], row[4 * x + 2]});
+        }
+        al_unlock_bitmap(buffer);
+        return image;
+    }
 
     std::shared_ptr<DemoWindow> window = std::make_shared<DemoWindow>();
     // Empty when the window started; otherwise what it printed and the server's diagnostics.

@@ -326,22 +326,7 @@ protected:
     }
 
     // The buffer after `draw` ran on it cleared to white.
-    static Image render(const std::function<void()>& draw) {
-        ALLEGRO_BITMAP* buffer = started->window->buffer();
-        al_set_target_bitmap(buffer);
-        al_clear_to_color(al_map_rgb(255, 255, 255));
-        draw();
-        ALLEGRO_LOCKED_REGION* region =
-            al_lock_bitmap(buffer, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
-        Image image(BUFFER_W, BUFFER_H);
-        for (int y = 0; y < BUFFER_H; ++y) {
-            const auto* row = static_cast<const std::uint8_t*>(region->data) + y * region->pitch;
-            for (int x = 0; x < BUFFER_W; ++x)
-                image.set(x, y, {row[4 * x], row[4 * x + 1], row[4 * x + 2]});
-        }
-        al_unlock_bitmap(buffer);
-        return image;
-    }
+    static Image render(const std::function<void()>& draw) { return started->render(draw); }
 
     // The bounds of the pixels of `colour`, as text: "none" when there are none.
     static std::string where(const Image& image, Rgb colour) {
