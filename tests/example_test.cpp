@@ -628,6 +628,18 @@ TEST_F(ExampleTest, PlatformerRecordedRunAndJumpsReplayToTheSameCoinsAndFinalSta
     EXPECT_EQ(replayed.output(), recorded);
 }
 
+// Its recorded run, made on Linux, gives the state the Windows build under Wine and the page in
+// Chromium must give too (tests/windows_test.cpp, tests/web_test.cpp), after the same coins.
+TEST_F(ExampleTest, PlatformersRecordedRunReplaysToItsKnownState) {
+    Program replayed(sandbox, environment(), INSTALLED_PLATFORMER,
+                     {"--replay", EXAMPLE_BUILDS "/platformer/data/demo.zrec"});
+    focusWindowOf(replayed.pid());
+    EXPECT_EQ(replayed.wait(60s), 0) << replayed.errorOutput();
+    EXPECT_EQ(replayed.output(), "platformer: coin 1 of 18\nplatformer: coin 2 of 18\n"
+                                 "platformer: coin 3 of 18\nplatformer: coin 4 of 18\n" +
+                                     platformerDemoFinalState + "\n");
+}
+
 // A level that cannot be read ends the start with the one line of the map's reader (on the
 // standard output, as the engine's failures are), which names the file, and status 1: the
 // platformer copied without its data folder.
