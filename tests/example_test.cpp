@@ -628,6 +628,29 @@ TEST_F(ExampleTest, PlatformerRecordedRunAndJumpsReplayToTheSameCoinsAndFinalSta
     EXPECT_EQ(replayed.output(), recorded);
 }
 
+// On the first gamepad, laid out by position: its d-pad runs, and its bottom face button (B's
+// place) jumps, held for the highest jumps, as the keys do: to the coin on the ground, then over
+// the pit to the coins above the higher ground.
+TEST_F(ExampleTest, PlatformerPlaysOnAGamepad) {
+    VirtualPad pad;
+    Program game(sandbox, combined(environment(), pad.environment()), INSTALLED_PLATFORMER);
+    focusWindowOf(game.pid());
+    ASSERT_TRUE(waitUntil([&] { return bounds(sky).has_value(); }, 10s));
+    pad.setAxis(ABS_HAT0X, 1);
+    ASSERT_TRUE(game.waitForOutput("platformer: coin 1 of 18\n", 30s)) << game.output();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            pad.setButton(BTN_SOUTH, false);
+            pad.setButton(BTN_SOUTH, true);
+            return game.timesPrinted("platformer: coin 2 of 18\n") == 1;
+        },
+        60s, 250ms))
+        << game.output();
+    pad.setButton(BTN_SOUTH, false);
+    pad.setAxis(ABS_HAT0X, 0);
+    EXPECT_EQ(quit(game), 0) << game.errorOutput();
+}
+
 // Its recorded run, made on Linux, gives the state the Windows build under Wine and the page in
 // Chromium must give too (tests/windows_test.cpp, tests/web_test.cpp), after the same coins.
 TEST_F(ExampleTest, PlatformersRecordedRunReplaysToItsKnownState) {
