@@ -200,7 +200,7 @@ def make_level():
                 objects.append(map_object(len(objects) + 1, "coin", "coin", x * TILE, y * TILE,
                                           TILE, TILE))
             elif c == "P":
-                objects.append(map_object(len(objects) + 1, "start", "start", x * TILE + TILE / 2,
+                objects.append(map_object(len(objects) + 1, "start", "start", x * TILE + TILE // 2,
                                           (y + 1) * TILE, 0, 0, point=True))
     save_json("level.tmj", {
         "compressionlevel": -1, "height": len(LEVEL), "infinite": False,
