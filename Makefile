@@ -20,8 +20,8 @@
 # make web    install emscripten and Chromium, build the libraries for the web (kept in a cache)
 #             and build the program as a page: build-web/ with index.html, zarvo.js, zarvo.wasm,
 #             zarvo.data (its data/, packed) with zarvo.data.js, and zarvo-web.zip for a static
-#             host, and the example games in build-web/examples/pong/ and catch/; the library
-#             sources come from the folder named by ZARVO_DEPS_SOURCES
+#             host, and the example games in build-web/examples/pong/, catch/ and platformer/;
+#             the library sources come from the folder named by ZARVO_DEPS_SOURCES
 # make clean  remove the build directories
 
 BUILD_DIR ?= build

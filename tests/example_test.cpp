@@ -1,8 +1,8 @@
 // The example games, built as a user builds a game on the engine (tests/consumer/
 // build_example.cmake): pong against the installed package and with the engine as a
-// subdirectory, and catch, the walkthrough's game, against the installed package. Each is played
-// on a real X server: the keys move the paddles, and a tap of Escape shorter than a frame ends
-// the game with status 0.
+// subdirectory, catch, the walkthrough's game, and the platformer against the installed package.
+// Each is played on a real X server: the keys move the paddles or the player, and a tap of Escape
+// shorter than a frame ends the game with status 0.
 #include "Program.h"
 #include "Trace.h"
 #include "VirtualPad.h"
@@ -583,3 +583,94 @@ TEST_P(BadRecordingTest, GivesOneLineAndNoReplay) {
 
 INSTANTIATE_TEST_SUITE_P(Recordings, BadRecordingTest, ::testing::ValuesIn(badRecordings),
                          [](const auto& info) { return info.param.name; });
+
+// ---- The platformer ----
+
+namespace {
+
+const std::string INSTALLED_PLATFORMER = EXAMPLE_BUILDS "/platformer/platformer";
+const Rgb sky{110, 180, 240};
+
+} // namespace
+
+// A run and its jumps recorded with real keys: right along the ground to the first coin, then
+// on, the jump pressed again and again (and held, for the highest jumps), over the pit and onto
+// the higher ground, until a second coin is taken. The replay takes the same coins and ends in
+// the same state, on the same step: it prints what the session printed.
+TEST_F(ExampleTest, PlatformerRecordedRunAndJumpsReplayToTheSameCoinsAndFinalState) {
+    const std::string recording = (sandbox.directory() / "session.zrec").string();
+    std::string recorded;
+    {
+        Program game(sandbox, environment(), INSTALLED_PLATFORMER, {"--record", recording});
+        focusWindowOf(game.pid());
+        // Keys held before the game takes its events would not be seen: once it draws, it does.
+        ASSERT_TRUE(waitUntil([&] { return bounds(sky).has_value(); }, 10s));
+        client.keyDown(XK_Right);
+        ASSERT_TRUE(game.waitForOutput("platformer: coin 1 of 18\n", 30s)) << game.output();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                client.keyUp(XK_space);
+                client.keyDown(XK_space);
+                return game.timesPrinted("platformer: coin 2 of 18\n") == 1;
+            },
+            60s, 250ms))
+            << game.output();
+        client.keyUp(XK_space);
+        client.keyUp(XK_Right);
+        ASSERT_EQ(quit(game), 0) << game.errorOutput();
+        recorded = game.output();
+    }
+    ASSERT_NE(lastLine(recorded, "platformer: at"), "") << recorded;
+
+    Program replayed(sandbox, environment(), INSTALLED_PLATFORMER, {"--replay", recording});
+    focusWindowOf(replayed.pid());
+    EXPECT_EQ(replayed.wait(90s), 0) << replayed.errorOutput();
+    EXPECT_EQ(replayed.output(), recorded);
+}
+
+// On the first gamepad, laid out by position: its d-pad runs, and its bottom face button (B's
+// place) jumps, held for the highest jumps, as the keys do: to the coin on the ground, then over
+// the pit to the coins above the higher ground.
+TEST_F(ExampleTest, PlatformerPlaysOnAGamepad) {
+    VirtualPad pad;
+    Program game(sandbox, combined(environment(), pad.environment()), INSTALLED_PLATFORMER);
+    focusWindowOf(game.pid());
+    ASSERT_TRUE(waitUntil([&] { return bounds(sky).has_value(); }, 10s));
+    pad.setAxis(ABS_HAT0X, 1);
+    ASSERT_TRUE(game.waitForOutput("platformer: coin 1 of 18\n", 30s)) << game.output();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            pad.setButton(BTN_SOUTH, false);
+            pad.setButton(BTN_SOUTH, true);
+            return game.timesPrinted("platformer: coin 2 of 18\n") == 1;
+        },
+        60s, 250ms))
+        << game.output();
+    pad.setButton(BTN_SOUTH, false);
+    pad.setAxis(ABS_HAT0X, 0);
+    EXPECT_EQ(quit(game), 0) << game.errorOutput();
+}
+
+// Its recorded run, made on Linux, gives the state the Windows build under Wine and the page in
+// Chromium must give too (tests/windows_test.cpp, tests/web_test.cpp), after the same coins.
+TEST_F(ExampleTest, PlatformersRecordedRunReplaysToItsKnownState) {
+    Program replayed(sandbox, environment(), INSTALLED_PLATFORMER,
+                     {"--replay", EXAMPLE_BUILDS "/platformer/data/demo.zrec"});
+    focusWindowOf(replayed.pid());
+    EXPECT_EQ(replayed.wait(60s), 0) << replayed.errorOutput();
+    EXPECT_EQ(replayed.output(), "platformer: coin 1 of 18\nplatformer: coin 2 of 18\n"
+                                 "platformer: coin 3 of 18\nplatformer: coin 4 of 18\n" +
+                                     platformerDemoFinalState + "\n");
+}
+
+// A level that cannot be read ends the start with the one line of the map's reader (on the
+// standard output, as the engine's failures are), which names the file, and status 1: the
+// platformer copied without its data folder.
+TEST_F(ExampleTest, PlatformerWithoutItsLevelSaysSoAndEndsWithStatusOne) {
+    TempDirectory install{"zarvo-platformer"};
+    std::filesystem::copy_file(INSTALLED_PLATFORMER, install.path() / "platformer");
+    Program game(sandbox, environment(), (install.path() / "platformer").string());
+    EXPECT_EQ(game.wait(30s), 1) << game.errorOutput();
+    EXPECT_EQ(game.output(),
+              (install.path() / "data/level.tmj").string() + ": No such file or directory\n");
+}

@@ -588,6 +588,22 @@ TEST(WebPongReplayTest, ARecordingMadeOnLinuxEndsInTheSameState) {
     EXPECT_EQ(trace.substr(line, trace.find('\n', line) - line), pongAttractFinalState);
 }
 
+// The platformer's recorded run, made on Linux, replayed by its page: the map, the sheets and the
+// recording read from the page's data, the same coins taken and the same final state as on Linux
+// and under Wine.
+TEST(WebPlatformerReplayTest, ARecordingMadeOnLinuxEndsInTheSameState) {
+    StaticServer server(webBuild);
+    Page page(server.url("examples/platformer/index.html") + "?arg=--replay&arg=data/demo.zrec");
+    ASSERT_TRUE(page.started()) << page.trace() << "\n" << page.browser.diagnostics();
+    ASSERT_TRUE(waitUntil([&] { return page.status() == programEnded; }, 120s, 100ms))
+        << page.trace();
+    const std::string trace = page.trace();
+    EXPECT_NE(trace.find("platformer: coin 4 of 18\n"), std::string::npos) << trace;
+    const std::size_t line = trace.rfind("platformer: at");
+    ASSERT_NE(line, std::string::npos) << trace;
+    EXPECT_EQ(trace.substr(line, trace.find('\n', line) - line), platformerDemoFinalState);
+}
+
 // F1 rebinds the left paddle to I and K; pong saves the binding in the player's folder, which the
 // page keeps in its IndexedDB: after a reload, I moves the paddle.
 TEST(WebPongBindingsTest, ARebindOutlivesAReload) {

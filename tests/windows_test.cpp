@@ -342,6 +342,26 @@ TEST_F(WindowsTest, PongReplaysARecordingMadeOnLinuxToTheSameState) {
     });
 }
 
+// The platformer's recorded run, made on Linux, replayed by platformer.exe to its end: the map,
+// the sheets and the recording read from its data, the same coins taken and the same final state
+// as on Linux and in the browser.
+TEST_F(WindowsTest, PlatformerReplaysARecordingMadeOnLinuxToTheSameState) {
+    wine.run([&] {
+        Sandbox sandbox;
+        const std::string platformer = CROSS_EXAMPLE_BUILDS "/windows-platformer";
+        Launch launch = wine.launch(platformer + "/platformer.exe");
+        launch.arguments.push_back("--replay");
+        launch.arguments.push_back(platformer + "/data/demo.zrec");
+        Program program(sandbox, server->environment(), launch);
+        EXPECT_EQ(program.wait(120s), 0) << program.output() << program.errorOutput();
+        const std::string output = withUnixLineEnds(program.output());
+        EXPECT_NE(output.find("platformer: coin 4 of 18\n"), std::string::npos) << output;
+        const std::size_t line = output.rfind("platformer: at");
+        ASSERT_NE(line, std::string::npos) << output;
+        EXPECT_EQ(output.substr(line, output.find('\n', line) - line), platformerDemoFinalState);
+    });
+}
+
 // Wine::run on a program that faults each way, in a case that then fails: each fault ends the
 // program (no crash dialog waits for a user); a fault in the program's own code, or a call from it
 // through a bad pointer, fails the case at once; a bad jump made outside it, at the start of a

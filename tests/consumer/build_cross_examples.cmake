@@ -4,13 +4,15 @@
 #   WORK_DIR/web-engine, WORK_DIR/web-catch: the engine's web build (WEB_BUILD) installed, and
 #                           catch's page built against it (emcmake, CMAKE_PREFIX_PATH only);
 #   WORK_DIR/web-catch-packages: that page's package (zarvo_package), a .zip, unpacked;
+#   WORK_DIR/web-platformer: the platformer's page built so too, with the images part;
 #   WORK_DIR/web-subdirectory: catch's page from a project that adds SOURCE_DIR as a subdirectory,
 #                           with the build type of `make web`, whose libraries the cache holds;
 #   WORK_DIR/windows-engine, WORK_DIR/windows-catch: the engine's Windows build (WINDOWS_BUILD)
 #                           installed, and catch.exe built against it with the package's
 #                           toolchain file, then checked to need no DLL beyond Windows' own;
 #   WORK_DIR/windows-catch-packages: catch.exe's package, a .zip, unpacked;
-#   WORK_DIR/windows-pong:  pong.exe built so too, which replays a recording made on Linux.
+#   WORK_DIR/windows-pong, WORK_DIR/windows-platformer: pong.exe and platformer.exe built so too,
+#                           which replay recordings made on Linux.
 # Each package is installed in one folder and moved to another before a game is built against
 # it, with an empty cache (XDG_CACHE_HOME): a package holds what it needs, wherever it lies.
 # An empty WEB_BUILD or WINDOWS_BUILD leaves that platform out.
@@ -31,7 +33,8 @@ function(install_and_move build folder)
 endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
-file(COPY ${SOURCE_DIR}/examples/catch ${SOURCE_DIR}/examples/pong DESTINATION ${WORK_DIR})
+file(COPY ${SOURCE_DIR}/examples/catch ${SOURCE_DIR}/examples/pong
+  ${SOURCE_DIR}/examples/platformer DESTINATION ${WORK_DIR})
 set(real_cache "$ENV{XDG_CACHE_HOME}")
 file(MAKE_DIRECTORY ${WORK_DIR}/empty-cache)
 set(page index.html catch.js catch.wasm catch.data catch.data.js)
@@ -50,6 +53,12 @@ if(WEB_BUILD)
   unpack_packages(${WORK_DIR}/web-catch ${WORK_DIR}/web-catch-packages)
   expect_package_files(${WORK_DIR}/web-catch-packages/zip ${page} licenses/ZarvoEngine/LICENSE
     licenses/Vedra/Vedra-LICENSE licenses/nlohmann-json/copyright licenses/freetype/FTL.TXT licenses/SDL2/LICENSE.txt)
+  # The platformer's page names the images part: the package brings what it links.
+  run(emcmake ${CMAKE_COMMAND} -S ${WORK_DIR}/platformer -B ${WORK_DIR}/web-platformer
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${WORK_DIR}/web-engine)
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/web-platformer -j2)
+  expect_files(${WORK_DIR}/web-platformer index.html platformer.js platformer.wasm platformer.data
+    platformer.data.js)
   set(ENV{XDG_CACHE_HOME} "${real_cache}")
 
   run(emcmake ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/web-subdirectory
@@ -62,13 +71,17 @@ if(WINDOWS_BUILD)
   set(engine ${WORK_DIR}/windows-engine)
   install_and_move(${WINDOWS_BUILD} ${engine})
   set(ENV{XDG_CACHE_HOME} ${WORK_DIR}/empty-cache)
-  foreach(game catch pong)
+  # A file of each game's data, copied beside it.
+  set(catch_data data/Vedra.ttf)
+  set(pong_data data/Vedra.ttf)
+  set(platformer_data data/level.tmj)
+  foreach(game catch pong platformer)
     run(${CMAKE_COMMAND} -S ${WORK_DIR}/${game} -B ${WORK_DIR}/windows-${game}
       -DCMAKE_BUILD_TYPE=Release
       -DCMAKE_TOOLCHAIN_FILE=${engine}/lib/cmake/ZarvoEngine/windows-toolchain.cmake
       -DCMAKE_PREFIX_PATH=${engine})
     run(${CMAKE_COMMAND} --build ${WORK_DIR}/windows-${game} -j2)
-    expect_files(${WORK_DIR}/windows-${game} ${game}.exe data/Vedra.ttf)
+    expect_files(${WORK_DIR}/windows-${game} ${game}.exe ${${game}_data})
   endforeach()
   unpack_packages(${WORK_DIR}/windows-catch ${WORK_DIR}/windows-catch-packages)
   expect_package_files(${WORK_DIR}/windows-catch-packages/zip/catch-1.0-win64 catch.exe

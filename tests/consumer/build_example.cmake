@@ -1,7 +1,7 @@
 # Builds the example games the two ways a user builds a game on the engine, from scratch:
-#   WORK_DIR/installed, WORK_DIR/catch: pong and the walkthrough's game, each out of tree
-#                       against the engine installed from BINARY_DIR into WORK_DIR/prefix
-#                       (find_package);
+#   WORK_DIR/installed, WORK_DIR/catch, WORK_DIR/platformer: pong, the walkthrough's game and
+#                       the platformer, each out of tree against the engine installed from
+#                       BINARY_DIR into WORK_DIR/prefix (find_package);
 #   WORK_DIR/catch-packages: catch's packages (zarvo_package), the .tar.gz and the .deb unpacked,
 #                       the .deb's dependencies checked against what the program links;
 #   WORK_DIR/catch-clang: the walkthrough's game again, with clang, whose default standard is older
@@ -24,6 +24,9 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/installed)
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/catch -B ${WORK_DIR}/catch ${configure}
   -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/catch)
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/platformer -B ${WORK_DIR}/platformer ${configure}
+  -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/platformer)
 include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)
 unpack_packages(${WORK_DIR}/catch ${WORK_DIR}/catch-packages)
 expect_package_files(${WORK_DIR}/catch-packages/tar.gz/catch-1.0-Linux catch data/Vedra.ttf

@@ -11,6 +11,10 @@ namespace zarvo::test {
 // The final state pong prints after replaying its attract mode's recording (examples/pong/
 // attract.zrec, made on Linux) to its end: the same on every platform.
 inline const std::string pongAttractFinalState = "pong: score 0 8, ball at 80 68.5 moving -2 -0.5";
+// And the platformer after replaying its recorded run (examples/platformer/data/demo.zrec, made
+// on Linux with the keys of tests/example_test.cpp's recorded run).
+inline const std::string platformerDemoFinalState =
+    "platformer: at 415.75 224.75, 4 of 18 coins, 381 steps";
 
 // What the demo prints before it reads its settings, and the line that says it has read them.
 inline const std::string demoConstructionTrace = "+++ Controller \n "
