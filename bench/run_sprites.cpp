@@ -280,9 +280,11 @@ void measureMaps(const XServer& server, XClient& client, const Options& options)
         programs.push_back({name, binary, {folder.path().string()}});
     }
     const std::vector<std::vector<Run>> runs = measureRounds(server, client, programs, options);
+    // Without peers (SDL2 and SFML not installed) the engine is its own reference.
     if (peers.empty())
-        peers.push_back(0);
-    printSummary(programs, runs, peers, "/ peer", options);
+        printSummary(programs, runs, {0}, "/ engine", options);
+    else
+        printSummary(programs, runs, peers, "/ peer", options);
 }
 
 Options parse(int argc, char** argv) {
