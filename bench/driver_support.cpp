@@ -3,6 +3,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <sys/mman.h>
 #include <thread>
@@ -49,6 +50,17 @@ FrameProbe ProbeFile::read() const {
         if (before % 2 == 0 && __atomic_load_n(&_probe->version, __ATOMIC_RELAXED) == before)
             return copy;
     }
+}
+
+std::vector<std::pair<std::string, std::string>> namedPrograms(const std::string& list) {
+    std::vector<std::string> fields;
+    std::stringstream in(list);
+    for (std::string field; std::getline(in, field, '|');)
+        fields.push_back(field);
+    std::vector<std::pair<std::string, std::string>> programs;
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2)
+        programs.emplace_back(fields[i], fields[i + 1]);
+    return programs;
 }
 
 std::string processors() {

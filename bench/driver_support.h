@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -87,6 +89,9 @@ bool setCount(Options& options, const CountOption<Options> (&counts)[N], const s
 inline double milliseconds(int64_t nanoseconds) {
     return nanoseconds / 1e6;
 }
+
+// The programs a build names in a list "name|program|name|program...": each name with its program.
+std::vector<std::pair<std::string, std::string>> namedPrograms(const std::string& list);
 
 // "15 CPUs (model name)", as /proc/cpuinfo names the processor.
 std::string processors();

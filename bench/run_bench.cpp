@@ -704,13 +704,9 @@ std::string floorRenderer(const XServer& server) {
 // The peers built here, as they are: BENCH_PEERS is "name|program|name|program...", empty
 // without peers.
 std::vector<Contender> peerBuilds() {
-    std::vector<std::string> fields;
-    std::stringstream list(BENCH_PEERS);
-    for (std::string field; std::getline(list, field, '|');)
-        fields.push_back(field);
     std::vector<Contender> builds;
-    for (std::size_t i = 0; i + 1 < fields.size(); i += 2)
-        builds.push_back({fields[i], fields[i + 1], {}, false});
+    for (const auto& [name, program] : namedPrograms(BENCH_PEERS))
+        builds.push_back({name, program, {}, false});
     return builds;
 }
 

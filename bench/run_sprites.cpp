@@ -8,7 +8,11 @@
 // spends on its CPU), and the frames it presented per second. Prints every run, then the medians
 // and each way's ratio to plain.
 //
-//   run_sprites [--runs N] [--frames N] [--warm-up N]
+// Then the tile map scene (map_scene.h), drawn by a game on the engine and by the SDL2 and SFML
+// programs built here, on the files make_map_scene.py writes into a temporary folder: measured
+// the same way, round after round, with the medians' ratios to the cheaper of the other two.
+//
+//   run_sprites [--runs N] [--frames N] [--warm-up N] [--scenes sprites,maps]
 #include "driver_support.h"
 
 #include "Program.h"
@@ -20,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,6 +42,8 @@ struct Options {
     int runs = 3;
     int frames = 300; // 5 s at 60 Hz
     int warmUp = 60;  // the renderer has compiled what the frame needs
+    bool sprites = true;
+    bool maps = true;
 };
 
 // plain first: every ratio is to it. empty, the frame with nothing on it, draws another picture.
@@ -58,14 +65,16 @@ std::chrono::milliseconds timeFor(uint64_t frames) {
     return std::chrono::milliseconds(frames * 1000 / 60 * 3) + 20s;
 }
 
-// bench_sprites started in a sandbox of its own with the probe preloaded.
+// A measured program started in a sandbox of its own with the probe preloaded.
 class Launch {
 public:
-    Launch(const XServer& server, const std::vector<std::string>& arguments)
-        : _program(_sandbox,
+    Launch(const XServer& server, const std::string& binary,
+           const std::vector<std::string>& arguments)
+        : _binary(binary),
+          _program(_sandbox,
                    combined(server.environment(), {{"LD_PRELOAD", BENCH_FRAME_PROBE},
                                                    {FRAME_PROBE_VARIABLE, _probe.path()}}),
-                   BENCH_SPRITES, arguments) {}
+                   binary, arguments) {}
 
     Program& program() { return _program; }
     const Sandbox& sandbox() const { return _sandbox; }
@@ -94,13 +103,14 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what) {
-        const std::string failure = std::string(BENCH_SPRITES) + ": " + what + "\n" +
-                                    _program.output() + _program.errorOutput();
+        const std::string failure =
+            _binary + ": " + what + "\n" + _program.output() + _program.errorOutput();
         if (_probe.read().frames == 0 && !_program.running())
             throw StartFailure(failure);
         throw std::runtime_error(failure);
     }
 
+    std::string _binary;
     bench::ProbeFile _probe;
     Sandbox _sandbox;
     Program _program;
@@ -113,7 +123,7 @@ struct Picture {
 
 Picture pictureOf(const XServer& server, const std::string& way) {
     return startedAgainIfNeeded("run_sprites", way, [&] {
-        Launch launch(server, {way, "--picture", PICTURE_FILE});
+        Launch launch(server, BENCH_SPRITES, {way, "--picture", PICTURE_FILE});
         launch.expectSuccess(launch.program().wait(PICTURE_TIME));
         return Picture{readFile(launch.sandbox().directory() / PICTURE_FILE),
                        launch.framesPresented()};
@@ -153,10 +163,12 @@ struct Run {
     double framesPerSecond;
 };
 
-Run measure(const XServer& server, XClient& client, const std::string& way,
+// `binary` with `arguments`, named `what` in reports.
+Run measure(const XServer& server, XClient& client, const std::string& what,
+            const std::string& binary, const std::vector<std::string>& arguments,
             const Options& options) {
-    return startedAgainIfNeeded("run_sprites", way, [&] {
-        Launch launch(server, {way});
+    return startedAgainIfNeeded("run_sprites", what, [&] {
+        Launch launch(server, binary, arguments);
         const FrameProbe from = launch.waitForFrames(options.warmUp);
         const FrameProbe to = launch.waitForFrames(from.frames + options.frames);
         client.focus(client.waitForWindow(launch.program().pid()));
@@ -179,30 +191,120 @@ template <typename Field> double median(const std::vector<Run>& runs, Field fiel
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void printSummary(const std::vector<std::vector<Run>>& runs, const Options& options) {
+// A program measured in a table: its name, and how it is started.
+struct Measured {
+    std::string name;
+    std::string binary;
+    std::vector<std::string> arguments;
+};
+
+// Every program once a round, `options.runs` rounds; prints each run.
+std::vector<std::vector<Run>> measureRounds(const XServer& server, XClient& client,
+                                            const std::vector<Measured>& programs,
+                                            const Options& options) {
+    std::printf("\n%-8s %3s %10s %10s %9s\n%-8s %3s %10s %10s %9s\n", "", "run", "cpu/frame",
+                "main/frame", "frames/s", "", "", "ms", "ms", "");
+    std::vector<std::vector<Run>> runs(programs.size());
+    for (int round = 1; round <= options.runs; ++round)
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            const Measured& program = programs[i];
+            const Run run =
+                measure(server, client, program.name, program.binary, program.arguments, options);
+            runs[i].push_back(run);
+            std::printf("%-8s %3d %10.3f %10.3f %9.1f\n", program.name.c_str(), round,
+                        run.cpuPerFrameMs, run.mainCpuPerFrameMs, run.framesPerSecond);
+            std::fflush(stdout);
+        }
+    return runs;
+}
+
+// The medians, each CPU figure also divided by the lowest median of `references` (indices into
+// `programs`) for that figure, under the heading `against`.
+void printSummary(const std::vector<Measured>& programs, const std::vector<std::vector<Run>>& runs,
+                  const std::vector<std::size_t>& references, const char* against,
+                  const Options& options) {
     std::printf("\nMedians of %d runs\n%-8s %10s %8s %10s %8s %9s\n%-8s %10s %8s %10s %8s %9s\n",
-                options.runs, "", "cpu/frame", "/ plain", "main/frame", "/ plain", "frames/s", "",
-                "ms", "", "ms", "", "");
-    const double plainCpu = median(runs.front(), &Run::cpuPerFrameMs);
-    const double plainMain = median(runs.front(), &Run::mainCpuPerFrameMs);
-    for (std::size_t way = 0; way < WAYS.size(); ++way) {
-        const double cpu = median(runs[way], &Run::cpuPerFrameMs);
-        const double main = median(runs[way], &Run::mainCpuPerFrameMs);
-        std::printf("%-8s %10.3f %8.2f %10.3f %8.2f %9.1f\n", WAYS[way].c_str(), cpu,
-                    cpu / plainCpu, main, main / plainMain,
-                    median(runs[way], &Run::framesPerSecond));
+                options.runs, "", "cpu/frame", against, "main/frame", against, "frames/s", "", "ms",
+                "", "ms", "", "");
+    const auto lowest = [&](double Run::*field) {
+        double low = INFINITY;
+        for (std::size_t reference : references)
+            low = std::min(low, median(runs[reference], field));
+        return low;
+    };
+    const double referenceCpu = lowest(&Run::cpuPerFrameMs);
+    const double referenceMain = lowest(&Run::mainCpuPerFrameMs);
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const double cpu = median(runs[i], &Run::cpuPerFrameMs);
+        const double main = median(runs[i], &Run::mainCpuPerFrameMs);
+        std::printf("%-8s %10.3f %8.2f %10.3f %8.2f %9.1f\n", programs[i].name.c_str(), cpu,
+                    cpu / referenceCpu, main, main / referenceMain,
+                    median(runs[i], &Run::framesPerSecond));
     }
 }
 
+void measureSprites(const XServer& server, XClient& client, const Options& options) {
+    std::printf("Sprites and shapes: %d runs of each way, alternately; %d frames measured "
+                "after %d warm-up frames\n%s\n",
+                options.runs, options.frames, options.warmUp, LEGEND);
+    if (!checkPictures(server))
+        throw std::runtime_error("the ways do not draw the same picture");
+    std::vector<Measured> ways;
+    for (const std::string& way : WAYS)
+        ways.push_back({way, BENCH_SPRITES, {way}});
+    printSummary(ways, measureRounds(server, client, ways, options), {0}, "/ plain", options);
+}
+
+// The map scene's files, written by make_map_scene.py into `folder`.
+void writeMapScene(const std::filesystem::path& folder) {
+    Sandbox sandbox;
+    Program script(sandbox, {}, "python3", {BENCH_MAP_SCENE_SCRIPT, folder.string()});
+    if (script.wait(60s) != 0)
+        throw std::runtime_error(std::string(BENCH_MAP_SCENE_SCRIPT) + " failed\n" +
+                                 script.errorOutput());
+}
+
+void measureMaps(const XServer& server, XClient& client, const Options& options) {
+    std::printf("\nA tile map of 100 x 100 tiles of 16 pixels scrolled every step, 1,000 animated "
+                "sprites over it, into a 320 x 180 buffer shown at factor 2: %d runs of each "
+                "program, alternately; %d frames measured after %d warm-up frames; load average "
+                "%s\n",
+                options.runs, options.frames, options.warmUp, bench::loadAverage().c_str());
+    const TempDirectory folder("zarvo-map-scene");
+    writeMapScene(folder.path());
+    std::vector<Measured> programs;
+    std::vector<std::size_t> peers;
+    for (const auto& [name, binary] : namedPrograms(BENCH_MAP_PROGRAMS)) {
+        if (!programs.empty())
+            peers.push_back(programs.size());
+        programs.push_back({name, binary, {folder.path().string()}});
+    }
+    const std::vector<std::vector<Run>> runs = measureRounds(server, client, programs, options);
+    // Without peers (SDL2 and SFML not installed) the engine is its own reference.
+    if (peers.empty())
+        printSummary(programs, runs, {0}, "/ engine", options);
+    else
+        printSummary(programs, runs, peers, "/ peer", options);
+}
+
 Options parse(int argc, char** argv) {
-    const char* const usage = "usage: run_sprites [--runs N] [--frames N] [--warm-up N]";
+    const char* const usage =
+        "usage: run_sprites [--runs N] [--frames N] [--warm-up N] [--scenes sprites,maps]";
     Options options;
     const CountOption<Options> counts[] = {{"--runs", &Options::runs},
                                            {"--frames", &Options::frames},
                                            {"--warm-up", &Options::warmUp}};
-    for (int i = 1; i < argc; i += 2)
-        if (i + 1 == argc || !setCount(options, counts, argv[i], argv[i + 1]))
+    for (int i = 1; i < argc; i += 2) {
+        if (i + 1 == argc)
             throw std::invalid_argument(usage);
+        const std::string flag = argv[i], value = argv[i + 1];
+        if (flag == "--scenes") {
+            options.sprites = value.find("sprites") != std::string::npos;
+            options.maps = value.find("maps") != std::string::npos;
+        } else if (!setCount(options, counts, flag, value)) {
+            throw std::invalid_argument(usage);
+        }
+    }
     return options;
 }
 
@@ -213,29 +315,12 @@ int main(int argc, char** argv) {
         const Options options = parse(argc, argv);
         const auto server = XServer::startXvfb();
         XClient client(server->display());
-        std::printf("Sprites and shapes: %d runs of each way, alternately; %d frames measured "
-                    "after %d warm-up frames\n",
-                    options.runs, options.frames, options.warmUp);
         std::printf("%s; machine: %s; Xvfb 1920x1080x24; load average %s\n", bench::today().c_str(),
                     bench::processors().c_str(), bench::loadAverage().c_str());
-        std::printf("%s\n", LEGEND);
-        if (!checkPictures(*server)) {
-            std::fprintf(stderr, "run_sprites: the ways do not draw the same picture\n");
-            return 1;
-        }
-
-        std::printf("\n%-8s %3s %10s %10s %9s\n%-8s %3s %10s %10s %9s\n", "", "run", "cpu/frame",
-                    "main/frame", "frames/s", "", "", "ms", "ms", "");
-        std::vector<std::vector<Run>> runs(WAYS.size());
-        for (int round = 1; round <= options.runs; ++round)
-            for (std::size_t way = 0; way < WAYS.size(); ++way) {
-                const Run run = measure(*server, client, WAYS[way], options);
-                runs[way].push_back(run);
-                std::printf("%-8s %3d %10.3f %10.3f %9.1f\n", WAYS[way].c_str(), round,
-                            run.cpuPerFrameMs, run.mainCpuPerFrameMs, run.framesPerSecond);
-                std::fflush(stdout);
-            }
-        printSummary(runs, options);
+        if (options.sprites)
+            measureSprites(*server, client, options);
+        if (options.maps)
+            measureMaps(*server, client, options);
         std::printf("load average at the end: %s\n", bench::loadAverage().c_str());
         return 0;
     } catch (const std::exception& error) {

@@ -8,11 +8,9 @@
 // from the window's events. Paced at 60 Hz by sleeping; ends on Escape.
 #include "bench_support.h"
 #include "peer_scene.h"
+#include "sfml_window.h"
 
 #include <SFML/Graphics.hpp>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,18 +85,6 @@ sf::VertexArray gridLines(const Settings& settings) {
 void drawLine(sf::RenderTarget& target, float x1, float y1, float x2, float y2, Rgba colour) {
     const sf::Vertex line[] = {{{x1, y1}, sfColour(colour)}, {{x2, y2}, sfColour(colour)}};
     target.draw(line, 2, sf::Lines);
-}
-
-// SFML 2.5 does not name the process that owns its window in _NET_WM_PID, as other toolkits do
-// and as the benchmark finds a program's window: named here.
-void namePid(sf::WindowHandle window) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return;
-    const unsigned long pid = getpid();
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-    XCloseDisplay(display);
 }
 
 const sf::Keyboard::Key KEYS[2][DIRECTIONS] = {
