@@ -324,21 +324,32 @@ TEST_F(WindowsTest, CatchBuiltAgainstTheInstalledPackagePlaysAndEndsOnEscape) {
     });
 }
 
+// What `game`.exe, built against the installed Windows package, prints replaying `recording` (in
+// its data/) to its end; it ends with 0.
+std::string replayedUnderWine(Wine& wine, XServer& server, const std::string& game,
+                              const std::string& recording) {
+    Sandbox sandbox;
+    const std::string folder = CROSS_EXAMPLE_BUILDS "/windows-" + game;
+    Launch launch = wine.launch(folder + "/" + game + ".exe");
+    launch.arguments.push_back("--replay");
+    launch.arguments.push_back(folder + "/data/" + recording);
+    Program program(sandbox, server.environment(), launch);
+    EXPECT_EQ(program.wait(120s), 0) << program.output() << program.errorOutput();
+    return withUnixLineEnds(program.output());
+}
+
+// The last line of `output` that starts with `start`, without its line end.
+std::string lastLine(const std::string& output, const std::string& start) {
+    const std::size_t line = output.rfind(start);
+    return line == std::string::npos ? "" : output.substr(line, output.find('\n', line) - line);
+}
+
 // pong's attract mode's recording, made on Linux, replayed by pong.exe to its end: the same final
 // state as on Linux and in the browser.
 TEST_F(WindowsTest, PongReplaysARecordingMadeOnLinuxToTheSameState) {
     wine.run([&] {
-        Sandbox sandbox;
-        const std::string pong = CROSS_EXAMPLE_BUILDS "/windows-pong";
-        Launch launch = wine.launch(pong + "/pong.exe");
-        launch.arguments.push_back("--replay");
-        launch.arguments.push_back(pong + "/data/attract.zrec");
-        Program program(sandbox, server->environment(), launch);
-        EXPECT_EQ(program.wait(120s), 0) << program.output() << program.errorOutput();
-        const std::string output = withUnixLineEnds(program.output());
-        const std::size_t line = output.rfind("pong: score");
-        ASSERT_NE(line, std::string::npos) << output;
-        EXPECT_EQ(output.substr(line, output.find('\n', line) - line), pongAttractFinalState);
+        const std::string output = replayedUnderWine(wine, *server, "pong", "attract.zrec");
+        EXPECT_EQ(lastLine(output, "pong: score"), pongAttractFinalState) << output;
     });
 }
 
@@ -347,18 +358,9 @@ TEST_F(WindowsTest, PongReplaysARecordingMadeOnLinuxToTheSameState) {
 // as on Linux and in the browser.
 TEST_F(WindowsTest, PlatformerReplaysARecordingMadeOnLinuxToTheSameState) {
     wine.run([&] {
-        Sandbox sandbox;
-        const std::string platformer = CROSS_EXAMPLE_BUILDS "/windows-platformer";
-        Launch launch = wine.launch(platformer + "/platformer.exe");
-        launch.arguments.push_back("--replay");
-        launch.arguments.push_back(platformer + "/data/demo.zrec");
-        Program program(sandbox, server->environment(), launch);
-        EXPECT_EQ(program.wait(120s), 0) << program.output() << program.errorOutput();
-        const std::string output = withUnixLineEnds(program.output());
+        const std::string output = replayedUnderWine(wine, *server, "platformer", "demo.zrec");
         EXPECT_NE(output.find("platformer: coin 4 of 18\n"), std::string::npos) << output;
-        const std::size_t line = output.rfind("platformer: at");
-        ASSERT_NE(line, std::string::npos) << output;
-        EXPECT_EQ(output.substr(line, output.find('\n', line) - line), platformerDemoFinalState);
+        EXPECT_EQ(lastLine(output, "platformer: at"), platformerDemoFinalState) << output;
     });
 }
 
