@@ -1,15 +1,20 @@
 # The static libraries of a cross build (Windows, web), built from source by the project in
 # cmake/libraries and kept in the cache, ${XDG_CACHE_HOME:-~/.cache}/zarvo/, in a folder named for
 # a hash of everything that decides them: that project's files (versions, checksums, options,
-# patches), the compiler and its version, and the build type. Sets ZARVO_LIBRARIES_PREFIX to that
-# folder, building it first where the cache does not hold it yet: at configure time, since the
+# patches), the compiler and its version, and the build type. Sets ZARVO_LIBRARIES_PREFIX to the
+# folder given (a prefix of the user's own), or else to that folder, building it first where the
+# cache does not hold it yet: at configure time, since the
 # engine's build reads the libraries' pkg-config files then. The libraries are built in parallel,
 # on CMAKE_BUILD_PARALLEL_LEVEL jobs (default: the machine's cores), with their progress shown.
 
 set(ZARVO_DEPS_SOURCES $ENV{ZARVO_DEPS_SOURCES} CACHE PATH
   "The folder of the cross builds' library sources (cmake/libraries/sources.cmake names them)")
 
-function(zarvo_cross_libraries platform)
+function(zarvo_cross_libraries platform given)
+  if(given)
+    set(ZARVO_LIBRARIES_PREFIX ${given} PARENT_SCOPE)
+    return()
+  endif()
   set(project ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/libraries)
   set(build_type ${CMAKE_BUILD_TYPE})
   if(NOT build_type)

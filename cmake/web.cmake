@@ -4,12 +4,8 @@
 # source into the cache (cmake/ZarvoCrossLibraries.cmake); Allegro runs on SDL there, in a WebGL
 # canvas. Allegro, Lua and the JSON headers as every cross-build has them (cmake/cross.cmake).
 
-if(ZARVO_WEB_PREFIX)
-  set(ZARVO_LIBRARIES_PREFIX ${ZARVO_WEB_PREFIX})
-else()
-  include(${CMAKE_CURRENT_LIST_DIR}/ZarvoCrossLibraries.cmake)
-  zarvo_cross_libraries(web)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ZarvoCrossLibraries.cmake)
+zarvo_cross_libraries(web "${ZARVO_WEB_PREFIX}")
 include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ZarvoWebPage.cmake)
 # The engine's code, the demo's and the examples', compiled for size as the libraries are: the

@@ -6,12 +6,8 @@
 # executable that needs no DLL beyond Windows' own: the C and C++ runtimes and the thread library
 # linked in (the engine's link option -static), and the data copied beside.
 
-if(ZARVO_WINDOWS_PREFIX)
-  set(ZARVO_LIBRARIES_PREFIX ${ZARVO_WINDOWS_PREFIX})
-else()
-  include(${CMAKE_CURRENT_LIST_DIR}/ZarvoCrossLibraries.cmake)
-  zarvo_cross_libraries(windows)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ZarvoCrossLibraries.cmake)
+zarvo_cross_libraries(windows "${ZARVO_WINDOWS_PREFIX}")
 include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
 
 add_custom_target(zarvo_data ALL
