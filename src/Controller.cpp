@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
+#include <cstdio>
 #include <iterator>
 
 namespace zarvo {
@@ -157,25 +157,23 @@ void Controller::followLayoutRequest() {
 void showGamePadInfo(int index) {
     const char* dashes = "-------------------------------------\n";
     if (index < 0 || index >= al_get_num_joysticks()) {
-        std::cout << dashes << "- GamePad : " << index << " is not connected \n" << dashes;
+        std::printf("%s- GamePad : %d is not connected \n%s", dashes, index, dashes);
         return;
     }
     ALLEGRO_JOYSTICK* joystick = al_get_joystick(index);
     const int numSticks = al_get_joystick_num_sticks(joystick);
     const int numButtons = al_get_joystick_num_buttons(joystick);
-    std::cout << dashes << "- GamePad : " << index << " \n" << dashes;
-    std::cout << "- Num Stick   = " << numSticks << " \n";
-    std::cout << "- Num Buttons = " << numButtons << " \n";
+    std::printf("%s- GamePad : %d \n%s", dashes, index, dashes);
+    std::printf("- Num Stick   = %d \n", numSticks);
+    std::printf("- Num Buttons = %d \n", numButtons);
     for (int b = 0; b < numButtons; ++b)
-        std::cout << " Button [ " << b << "] = " << al_get_joystick_button_name(joystick, b)
-                  << " \n";
+        std::printf(" Button [ %d] = %s \n", b, al_get_joystick_button_name(joystick, b));
     for (int s = 0; s < numSticks; ++s) {
-        std::cout << " Stick [ " << s << "] = " << al_get_joystick_stick_name(joystick, s) << " \n";
+        std::printf(" Stick [ %d] = %s \n", s, al_get_joystick_stick_name(joystick, s));
         for (int a = 0; a < al_get_joystick_num_axes(joystick, s); ++a)
-            std::cout << " Axis [ " << s << "] = " << al_get_joystick_axis_name(joystick, s, a)
-                      << " \n";
+            std::printf(" Axis [ %d] = %s \n", s, al_get_joystick_axis_name(joystick, s, a));
     }
-    std::cout << dashes;
+    std::fputs(dashes, stdout);
 }
 
 } // namespace zarvo

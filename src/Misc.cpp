@@ -2,7 +2,7 @@
 
 #include "Platform.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace zarvo {
 
@@ -13,7 +13,7 @@ bool engineLinesOn = false;
 } // namespace
 
 void writeTrace(std::string_view text) {
-    std::cout << text;
+    std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 void setEngineLines(bool on) {
@@ -39,7 +39,7 @@ float pourcent(float maxValue, float value) {
 }
 
 int logFailure(int error, const std::string& msg) {
-    std::cout << msg;
+    writeTrace(msg);
     platform::showFailure(msg);
     return error;
 }

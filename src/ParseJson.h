@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace zarvo {
 
@@ -18,8 +19,10 @@ const std::size_t JSON_FILE_LIMIT = 1 << 20;
 // copying, comparing or printing a value takes the stack once per level, and a value nested deep
 // enough would overflow it.
 nlohmann::json parseJson(const std::string& text, int maxDepth);
-// As parseJson, with each object's members in the file's order.
-nlohmann::ordered_json parseOrderedJson(const std::string& text, int maxDepth);
+// As parseJson, and gives the names of the members of the top-level object's `member`, in the
+// file's order, where the parsed value holds them sorted (each name once).
+nlohmann::json parseJson(const std::string& text, int maxDepth, const std::string& member,
+                         std::vector<std::string>& memberNames);
 
 } // namespace zarvo
 

@@ -6,16 +6,17 @@
 #include <zarvo/SpriteSheet.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <utility>
 
 namespace zarvo {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 
 // Far above a sheet of a few thousand frames; what a reader of it may hold in memory.
 const std::size_t SHEET_FILE_LIMIT = 16 << 20;
@@ -127,8 +128,8 @@ SpriteFrame readFrame(const Json& entry, std::string name, const std::string& wh
 }
 
 // Aseprite's json-array (a list of frames, each with its "filename") or json-hash (an object
-// keyed by the file names), in the file's order either way.
-std::vector<SpriteFrame> readFrames(const Json& frames) {
+// keyed by the file names, given in the file's order as `names`), in the file's order either way.
+std::vector<SpriteFrame> readFrames(const Json& frames, const std::vector<std::string>& names) {
     std::vector<SpriteFrame> read;
     if (frames.is_array()) {
         for (const Json& entry : frames) {
@@ -138,9 +139,12 @@ std::vector<SpriteFrame> readFrames(const Json& frames) {
             read.push_back(readFrame(entry, textMember(entry, "filename", where), where));
         }
     } else if (frames.is_object()) {
-        for (const auto& [name, entry] : frames.items())
-            read.push_back(readFrame(
-                entry, name, "frame " + std::to_string(read.size()) + " " + inQuotes(name)));
+        std::set<std::string> seen;
+        for (const std::string& name : names)
+            if (seen.insert(name).second)
+                read.push_back(
+                    readFrame(frames.at(name), name,
+                              "frame " + std::to_string(read.size()) + " " + inQuotes(name)));
     } else {
         fault("\"frames\" is " + shown(frames) + ", neither a list nor an object");
     }
@@ -205,7 +209,10 @@ std::vector<SpriteTag> readTags(const Json& meta, int frameCount) {
 // header chunk's length and type; refused before its pixels are read when too large.
 void checkPngSize(const std::filesystem::path& path) {
     unsigned char start[24] = {};
-    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(start), sizeof start);
+    if (std::FILE* file = std::fopen(path.string().c_str(), "rb")) {
+        std::fread(start, 1, sizeof start, file);
+        std::fclose(file);
+    }
     if (std::memcmp(start, "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) != 0)
         return;
     const auto side = [&start](int at) {
@@ -300,8 +307,9 @@ bool SpriteSheet::load(const std::string& file) {
         if (!text)
             fault(why);
         Json sheet;
+        std::vector<std::string> frameNames;
         try {
-            sheet = parseOrderedJson(*text, JSON_DEPTH_LIMIT);
+            sheet = parseJson(*text, JSON_DEPTH_LIMIT, "frames", frameNames);
         } catch (const std::exception& notJson) {
             fault(std::string("it is not JSON: ") + notJson.what());
         }
@@ -311,7 +319,7 @@ bool SpriteSheet::load(const std::string& file) {
         if (meta.contains("scale") && meta["scale"] != "1")
             fault("\"meta.scale\" is " + shown(meta["scale"]) +
                   ": only sheets exported at scale \"1\" are read");
-        std::vector<SpriteFrame> frames = readFrames(member(sheet, "frames", "it"));
+        std::vector<SpriteFrame> frames = readFrames(member(sheet, "frames", "it"), frameNames);
         std::vector<SpriteTag> tags = readTags(meta, static_cast<int>(frames.size()));
         const std::string imageName = textMember(meta, "image", "\"meta\"");
         ALLEGRO_BITMAP* image = loadImage(file, imageName);

@@ -1,6 +1,7 @@
 #include <zarvo/Window.h>
 
 #include "EngineLog.h"
+#include "FileContent.h"
 #include "Parts.h"
 #include "Platform.h"
 #include "Scale.h"
@@ -9,7 +10,8 @@
 #include <allegro5/allegro_primitives.h>
 
 #include <algorithm>
-#include <iostream>
+#include <cstdio>
+#include <unistd.h>
 
 namespace zarvo {
 
@@ -67,6 +69,18 @@ const StartUpStep START_UP_STEPS[] = {
 };
 
 const char* const FONT_NAME = "Vedra.ttf";
+// Far above any font's size; the library reads what it needs of the file as it draws.
+const std::size_t FONT_FILE_LIMIT = 64 << 20;
+
+// Why `file` cannot be the window's font, found before the library opens it (which would wait
+// for ever on a FIFO); empty for a regular file of a font's size.
+std::string fontFileFault(const std::string& file) {
+    std::string why;
+    const int descriptor = openRegularFile(file, FONT_FILE_LIMIT, why);
+    if (descriptor >= 0)
+        close(descriptor);
+    return why;
+}
 
 } // namespace
 
@@ -165,9 +179,16 @@ int Window::init(const char* name, int screenW, int screenH, int scaleWin, int s
     if (parts().loadFont && !_builtInFont) {
         const std::string fontFile =
             _gameWindow ? gameDataFile(FONT_NAME) : std::string("data/") + FONT_NAME;
-        _font = parts().loadFont(fontFile.c_str(), 8, _pixelFont);
+        std::string fault = fontFileFault(fontFile);
+        if (fault.empty()) {
+            _font = parts().loadFont(fontFile.c_str(), 8, _pixelFont);
+            if (!_font)
+                fault = "it is not a font the library reads";
+        }
+        // The demo's line names the file only; a game's says what is wrong with it too.
         if (!_font)
-            return fail("- Unable to load the font " + fontFile + " ! \n");
+            return fail("- Unable to load the font " + fontFile +
+                        (_gameWindow ? ": " + fault : std::string()) + " ! \n");
     } else {
         _font = al_create_builtin_font();
         if (!_font)
@@ -381,11 +402,9 @@ void Window::showVideoAdapters() {
     for (int i = 0; i < al_get_num_video_adapters(); ++i) {
         ALLEGRO_MONITOR_INFO info;
         platform::monitorInfo(i, &info);
-        std::cout << "- Adapter : " << i << "\n"
-                  << "- pos X   : " << info.x1 << "\n"
-                  << "- pos Y   : " << info.y1 << "\n"
-                  << "- size W  : " << info.x2 - info.x1 << "\n"
-                  << "- size H  : " << info.y2 - info.y1 << "\n";
+        std::printf(
+            "- Adapter : %d\n- pos X   : %d\n- pos Y   : %d\n- size W  : %d\n- size H  : %d\n", i,
+            info.x1, info.y1, info.x2 - info.x1, info.y2 - info.y1);
     }
 }
 

@@ -2,7 +2,7 @@
 // without pixels, a random count of 0, the listing of a pad that is not there, a controller
 // copied.
 #include "ZarvoEngine.h"
-#include "cout_capture.h"
+#include "stdout_capture.h"
 #include <zarvo/Controller.h>
 #include <zarvo/Data.h>
 #include <zarvo/Misc.h>
@@ -13,7 +13,7 @@
 #include <climits>
 
 using namespace zarvo;
-using zarvo::test::CoutCapture;
+using zarvo::test::StdoutCapture;
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST(ArgumentsTest, ARandomCountBelowOneGivesTheBeginning) {
 TEST(ArgumentsTest, TheListingOfAPadThatIsNotThereSaysSo) {
     ASSERT_TRUE(al_init() && al_install_joystick());
     const int absent = al_get_num_joysticks();
-    CoutCapture capture;
+    StdoutCapture capture;
     showGamePadInfo(absent);
     showGamePadInfo(-1);
     const std::string dashes = "-------------------------------------\n";
@@ -82,7 +82,7 @@ TEST(ArgumentsTest, TheListingOfAPadThatIsNotThereSaysSo) {
 }
 
 TEST(ArgumentsTest, ACopiedControllerHasMappingsOfItsOwn) {
-    CoutCapture capture;
+    StdoutCapture capture;
     Controller original;
     original.mapKey(PAD_UP, ALLEGRO_KEY_W);
     Controller copy = original;

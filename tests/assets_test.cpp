@@ -1,13 +1,17 @@
 // The data files besides the settings, through the real program on Xvfb: a font or cursor image
 // that is missing or cannot be loaded ends the run with one clear line naming the file, the
-// engine's two error lines and exit status 1.
+// engine's two error lines and exit status 1. A game's window font likewise, its failure saying
+// what is wrong with the file too.
+#include "Files.h"
 #include "Program.h"
 #include "Trace.h"
 #include "XvfbSuite.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace zarvo;
 using namespace zarvo::test;
@@ -76,5 +80,47 @@ TEST_P(AssetTest, EndsWithOneClearLineAndStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AssetTest, ::testing::ValuesIn(assetCases), caseName);
+
+// A game with the ttf part (tests/programs/game_probe.cpp, which prints its window's failure)
+// copied into a folder whose data/Vedra.ttf is made bad each way; a FIFO would have the library
+// wait for a writer for ever.
+struct GameFontCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* fault;
+};
+
+const GameFontCase gameFontCases[] = {
+    {"Missing", [](const std::filesystem::path&) {}, "No such file or directory"},
+    {"Empty", [](const std::filesystem::path& font) { writeFile(font, ""); },
+     "it is not a font the library reads"},
+    {"APng",
+     [](const std::filesystem::path& font) {
+         writeFile(font, readFile(std::filesystem::path(ZARVO_SOURCE_DIR) / "data" / cursorFile));
+     },
+     "it is not a font the library reads"},
+    {"AFifo", [](const std::filesystem::path& font) { ASSERT_EQ(mkfifo(font.c_str(), 0600), 0); },
+     "it is not a regular file"},
+    {"AFolder", [](const std::filesystem::path& font) { std::filesystem::create_directory(font); },
+     "it is not a regular file"},
+};
+
+class GameFontTest : public XvfbSuite<::testing::TestWithParam<GameFontCase>> {};
+
+TEST_P(GameFontTest, TheWindowFailsNamingTheFileAndWhatIsWrong) {
+    TempDirectory folder{"zarvo-font"};
+    std::filesystem::copy_file(GAME_PROBE, folder.path() / "game");
+    std::filesystem::create_directory(folder.path() / "data");
+    const std::filesystem::path font = folder.path() / "data" / fontFile;
+    GetParam().make(font);
+    Sandbox sandbox;
+    Program game(sandbox, server->environment(), (folder.path() / "game").string());
+    EXPECT_NE(game.wait(), 0);
+    EXPECT_EQ(game.errorOutput(),
+              "Unable to load the font " + font.string() + ": " + GetParam().fault + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GameFontTest, ::testing::ValuesIn(gameFontCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "VirtualPad.h"
 #include "Wait.h"
 #include "XvfbSuite.h"
-#include "cout_capture.h"
+#include "stdout_capture.h"
 #include <zarvo/Controller.h>
 #include <zarvo/Player.h>
 
@@ -72,7 +72,7 @@ protected:
         output.take();
     }
 
-    CoutCapture output;
+    StdoutCapture output;
     PlayerManager players;
 };
 

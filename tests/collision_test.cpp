@@ -3,7 +3,7 @@
 #include <zarvo/Collision.h>
 #include <zarvo/TileMap.h>
 
-#include "cout_capture.h"
+#include "stdout_capture.h"
 
 #include <allegro5/allegro_image.h>
 #include <gtest/gtest.h>
@@ -84,7 +84,7 @@ protected:
     static void SetUpTestSuite() {
         al_init();
         al_init_image_addon();
-        test::CoutCapture quiet;
+        test::StdoutCapture quiet;
         ASSERT_TRUE(room.load(std::string(MAP_ASSETS) + "/room.tmj")) << room.error();
     }
 

@@ -7,7 +7,7 @@
 #include "Wait.h"
 #include "XClient.h"
 #include "XServer.h"
-#include "cout_capture.h"
+#include "stdout_capture.h"
 #include <zarvo/Controller.h>
 
 #include <fcntl.h>
@@ -51,7 +51,7 @@ TEST(SNESButtonDicoTest, NamesTheTwelveButtonsAndNothingBeyond) {
 // A handle names its controller until that is destroyed, and no other: not a copy, not one
 // assigned from it.
 TEST(ControllerHandleTest, NamesItsControllerUntilItIsDestroyed) {
-    CoutCapture output;
+    StdoutCapture output;
     auto original = std::make_unique<Controller>();
     const ControllerHandle handle = original->handle();
     EXPECT_EQ(handle.get(), original.get());
@@ -67,7 +67,7 @@ TEST(ControllerHandleTest, NamesItsControllerUntilItIsDestroyed) {
 
 TEST(ShowControllerTest, ListsTheMappedSlotsInOrder) {
     // Also keeps the controller's own trace lines off the test's output.
-    CoutCapture output;
+    StdoutCapture output;
     Controller controller;
     controller.addButton(PAD_UP, ALLEGRO_KEY_Z, 0, 0, 1, -1.0f, -1);
     controller.addButton(PAD_A, 0, 1, 2, 0, 0.73f, 3);
@@ -142,7 +142,7 @@ class NamedMappingTest : public ::testing::TestWithParam<NamedMappingCase> {};
 
 // The listing shows every value a pressed decision reads: equal listings, equal behaviour.
 TEST_P(NamedMappingTest, MapsAsTheSevenValueAddButtonDoes) {
-    CoutCapture output;
+    StdoutCapture output;
     Controller named;
     Controller constructed;
     GetParam().named(named);

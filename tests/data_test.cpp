@@ -4,7 +4,7 @@
 #include "Files.h"
 #include "Process.h"
 #include "Settings.h"
-#include "cout_capture.h"
+#include "stdout_capture.h"
 #include <zarvo/Controller.h>
 #include <zarvo/Data.h>
 #include <zarvo/Misc.h>
@@ -64,7 +64,7 @@ protected:
 
     // Loads `name`, returning the value and leaving the printed text in `printed`.
     json load(const std::string& name, std::string& printed) {
-        CoutCapture capture;
+        StdoutCapture capture;
         json value = data.loadJsonFile(path(name));
         printed = capture.take();
         return value;
@@ -120,7 +120,7 @@ TEST_P(UnreadableTest, IsReportedAsNotFoundAndYieldsTheNumberZero) {
     EXPECT_EQ(printed, "JSON file not found ! \n");
     EXPECT_TRUE(value.is_number_integer()) << value.type_name();
     EXPECT_EQ(value, 0);
-    CoutCapture capture;
+    StdoutCapture capture;
     EXPECT_FALSE(data.readJsonFile(path("config.json")).has_value());
 }
 
@@ -155,7 +155,7 @@ class NestingTest : public DataTest, public ::testing::WithParamInterface<Nestin
 
 TEST_P(NestingTest, StopsTheParseBeyond64Levels) {
     writeFile(path("config.json"), GetParam().text);
-    CoutCapture capture;
+    StdoutCapture capture;
     try {
         const json value = data.loadJsonFile(path("config.json"));
         EXPECT_TRUE(GetParam().loads);
@@ -190,7 +190,7 @@ class ParseErrorTest : public DataTest, public ::testing::WithParamInterface<Par
 
 TEST_P(ParseErrorTest, NamesTheLineAsWrittenAfterTheLoadLine) {
     writeFile(path("config.json"), GetParam().text);
-    CoutCapture capture;
+    StdoutCapture capture;
     try {
         const json value = data.loadJsonFile(path("config.json"));
         ADD_FAILURE() << "loaded as " << value.dump();
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseErrorTest, ::testing::ValuesIn(parseErrorCa
 
 TEST_F(DataTest, WhiteSpaceOnlyIsAParseErrorAfterTheLoadLine) {
     writeFile(path("blank.json"), "  \n\t\n   \n");
-    CoutCapture capture;
+    StdoutCapture capture;
     EXPECT_THROW(data.loadJsonFile(path("blank.json")), json::parse_error);
     EXPECT_EQ(capture.take(), "Json File Loaded : " + path("blank.json") + "\n");
 }
@@ -326,7 +326,7 @@ TEST(WindowSettingsTest, NeedNoGridWhereTheDemosSettingsDo) {
 // With the engine's lines off, the engine's objects say nothing, and log still writes what a
 // game gives it.
 TEST(EngineLinesTest, OffTheEnginePrintsNothingAndLogStillWrites) {
-    CoutCapture output;
+    StdoutCapture output;
     setEngineLines(false);
     {
         Controller controller;
@@ -358,7 +358,7 @@ std::filesystem::perms permissionsOf(const std::string& file) {
 // left beside it.
 TEST_F(DataTest, SavesMembersInKeyOrderOnePerLineIndentedByFour) {
     const mode_t previousMask = umask(027);
-    CoutCapture capture;
+    StdoutCapture capture;
     data.saveJsonFile(path("saved.json"), {{"width", 640}, {"fullscreen", false}});
     umask(previousMask);
     EXPECT_EQ(entriesOf(directory.path()),
@@ -373,7 +373,7 @@ TEST_F(DataTest, SavingOverAFileReplacesItKeepingItsPermissions) {
     const auto oddPermissions = static_cast<std::filesystem::perms>(0604);
     std::filesystem::permissions(path("saved.json"), oddPermissions);
     const json value = {{"name", "x"}, {"nested", {{"list", {1, 2.5, "three"}}}}};
-    CoutCapture capture;
+    StdoutCapture capture;
     data.saveJsonFile(path("saved.json"), value);
     EXPECT_EQ(data.loadJsonFile(path("saved.json")), value);
     EXPECT_EQ(permissionsOf(path("saved.json")), oddPermissions);
@@ -461,7 +461,7 @@ std::string saveInChild(const SaveFailureCase& saveCase, const std::string& file
         close(channel[0]);
         std::string printed = "the saving process could not take on its limits";
         if (saveCase.limit()) {
-            CoutCapture capture;
+            StdoutCapture capture;
             Data().saveJsonFile(file, saveCase.value);
             printed = capture.take();
         }
@@ -503,7 +503,7 @@ TEST_F(DataTest, AnEmptyNameIsNoFileToSave) {
     ASSERT_GE(inotify_add_watch(watch, directory.path().c_str(), IN_CREATE), 0);
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(directory.path());
-    CoutCapture capture;
+    StdoutCapture capture;
     data.saveJsonFile("", exampleSettings);
     std::filesystem::current_path(previous);
     EXPECT_EQ(capture.take(), "JSON file save impossible ! \n");
@@ -564,7 +564,7 @@ TEST_F(DataTest, SavesAPointAsDecimalSeparatorUnderACommaLocale) {
     ASSERT_EQ(std::string(formatted), "0,5");
     ASSERT_EQ(streamed.str(), "0,5");
 
-    CoutCapture capture;
+    StdoutCapture capture;
     data.saveJsonFile(path("saved.json"), {{"half", 0.5}, {"large", 1234.5}});
     EXPECT_EQ(readFile(path("saved.json")), "{\n    \"half\": 0.5,\n    \"large\": 1234.5\n}");
 }
@@ -617,7 +617,7 @@ TEST_P(PrintTableTest, PrintsEachTableOnceAndLeavesTheStackAsItWas) {
     lua_pushvalue(L, -1); // a reference copy below the table that gets printed
     const int top = lua_gettop(L);
 
-    CoutCapture capture;
+    StdoutCapture capture;
     Data().PrintTable(L);
     const std::string printed = capture.take();
 

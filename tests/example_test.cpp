@@ -48,41 +48,50 @@ void PrintTo(const Build& build, std::ostream* out) {
     *out << build.name;
 }
 
-const Rgb leftPaddle{0, 200, 255};
-const Rgb rightPaddle{255, 200, 0};
-const Rgb catchPaddle{0, 200, 255};
-const Rgb block{255, 120, 0};
-const Rgb promptBand{0, 0, 0};
+// The pixels of one colour in the columns from `from` to `to` of a picture, as shares of its width.
+struct Sought {
+    Rgb colour;
+    double from = 0;
+    double to = 1;
+};
+
+// pong's paddles, each in its quarter of the picture: the scores are drawn in their colours too.
+const Sought leftPaddle{{0, 200, 255}, 0, 0.25};
+const Sought rightPaddle{{255, 200, 0}, 0.75, 1};
+const Sought catchPaddle{{0, 200, 255}};
+const Sought block{{255, 120, 0}};
+const Sought promptBand{{0, 0, 0}};
 
 template <typename Base> class GameSuite : public XvfbSuite<Base> {
 protected:
-    // The bounds of the pixels of `colour` in the window's picture.
-    std::optional<Box> bounds(Rgb colour) {
+    // The bounds of the pixels sought in the window's picture.
+    std::optional<Box> bounds(const Sought& sought) {
         const Image picture = client.readPixels(window);
         return extent(
-            picture, [&](Rgb pixel) { return pixel == colour; },
-            Box{0, 0, picture.width() - 1, picture.height() - 1});
+            picture, [&](Rgb pixel) { return pixel == sought.colour; },
+            Box{static_cast<int>(sought.from * (picture.width() - 1)), 0,
+                static_cast<int>(sought.to * (picture.width() - 1)), picture.height() - 1});
     }
 
-    // Holds an input until the edge that `edge` picks of the pixels of `colour` has moved the
-    // way `moved` wants from where it was.
-    void holdUntilMoved(const std::function<void(bool)>& hold, Rgb colour, int Box::*edge,
+    // Holds an input until the edge that `edge` picks of the pixels sought has moved the way
+    // `moved` wants from where it was.
+    void holdUntilMoved(const std::function<void(bool)>& hold, const Sought& sought, int Box::*edge,
                         const std::function<bool(int, int)>& moved) {
         std::optional<Box> before;
-        ASSERT_TRUE(waitUntil([&] { return (before = bounds(colour)).has_value(); }, 10s))
+        ASSERT_TRUE(waitUntil([&] { return (before = bounds(sought)).has_value(); }, 10s))
             << "nothing drawn in the colour looked for";
         hold(true);
         EXPECT_TRUE(waitUntil(
             [&] {
-                const std::optional<Box> now = bounds(colour);
+                const std::optional<Box> now = bounds(sought);
                 return now && moved((*before).*edge, (*now).*edge);
             },
             10s));
         hold(false);
     }
-    void holdUntilMoved(KeySymbol key, Rgb colour, int Box::*edge,
+    void holdUntilMoved(KeySymbol key, const Sought& sought, int Box::*edge,
                         const std::function<bool(int, int)>& moved) {
-        holdUntilMoved([&](bool down) { down ? client.keyDown(key) : client.keyUp(key); }, colour,
+        holdUntilMoved([&](bool down) { down ? client.keyDown(key) : client.keyUp(key); }, sought,
                        edge, moved);
     }
 
@@ -589,7 +598,7 @@ INSTANTIATE_TEST_SUITE_P(Recordings, BadRecordingTest, ::testing::ValuesIn(badRe
 namespace {
 
 const std::string INSTALLED_PLATFORMER = EXAMPLE_BUILDS "/platformer/platformer";
-const Rgb sky{110, 180, 240};
+const Sought sky{{110, 180, 240}};
 
 } // namespace
 

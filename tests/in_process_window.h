@@ -4,7 +4,7 @@
 #include "Image.h"
 #include "Program.h"
 #include "XServer.h"
-#include "cout_capture.h"
+#include "stdout_capture.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,14 +26,14 @@ public:
         // No sound card here: the window's audio start-up gets OpenAL's null output.
         setenv("ALSOFT_DRIVERS", "null", 1);
         std::filesystem::current_path(_sandbox.directory());
-        CoutCapture capture;
+        StdoutCapture capture;
         if (window->init(name, bufferW, bufferH, 1, 1, false) != 0)
             startUp = capture.take() + _server->diagnostics();
     }
 
     ~InProcessWindow() {
         {
-            CoutCapture capture;
+            StdoutCapture capture;
             window->done();
         }
         window.reset();

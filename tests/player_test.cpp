@@ -1,13 +1,13 @@
 // Players and the player manager: trace lines, ownership and lookup. A player's controller asks
 // the library for its joysticks, which works before the library is started and finds none.
-#include "cout_capture.h"
+#include "stdout_capture.h"
 #include <zarvo/Player.h>
 
 #include <gtest/gtest.h>
 
 using namespace zarvo;
 
-using zarvo::test::CoutCapture;
+using zarvo::test::StdoutCapture;
 
 namespace {
 
@@ -16,7 +16,7 @@ const testing::Environment* const ENGINE_LINES =
     testing::AddGlobalTestEnvironment(new zarvo::test::EngineLinesOn);
 
 TEST(PlayerTest, ConstructionPrintsThePlayerLineThenItsControllerLine) {
-    CoutCapture capture;
+    StdoutCapture capture;
     Player player("P1");
     EXPECT_EQ(capture.take(), "+++ Player P1 \n+++ Controller \n ");
     EXPECT_NE(player.getController(), nullptr);
@@ -24,7 +24,7 @@ TEST(PlayerTest, ConstructionPrintsThePlayerLineThenItsControllerLine) {
 }
 
 TEST(PlayerTest, GetNameReturnsACopy) {
-    CoutCapture capture;
+    StdoutCapture capture;
     Player player("Zarvo");
     std::string name = player.getName();
     name[0] = 'X';
@@ -33,13 +33,13 @@ TEST(PlayerTest, GetNameReturnsACopy) {
 }
 
 TEST(PlayerTest, DestructionPrintsThePlayerLineThenItsControllerLine) {
-    CoutCapture capture;
+    StdoutCapture capture;
     delete new Player("P1");
     EXPECT_EQ(capture.take(), "+++ Player P1 \n+++ Controller \n --- Player \n--- Controller \n ");
 }
 
 TEST(PlayerManagerTest, TracesItsLifeAndDeletesItsPlayersInOrder) {
-    CoutCapture capture;
+    StdoutCapture capture;
     {
         PlayerManager manager;
         EXPECT_EQ(capture.take(), "+++ PlayerManager  \n");
@@ -58,7 +58,7 @@ struct LookupCase {
 };
 
 TEST(PlayerManagerTest, LooksPlayersUpByTheirNumberWithinBounds) {
-    CoutCapture capture;
+    StdoutCapture capture;
     PlayerManager manager;
     EXPECT_EQ(manager.getNum(), 0);
     EXPECT_EQ(manager.getPlayer(0), nullptr);

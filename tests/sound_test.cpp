@@ -131,9 +131,10 @@ std::string describe(const std::vector<Burst>& found) {
 
 class SoundTest : public XvfbSuite<> {
 protected:
-    // The game run with OpenAL as the library's driver, OpenAL's output `drivers`; the wave
+    // `program` run with OpenAL as the library's driver, OpenAL's output `drivers`; the wave
     // writer's file is `heardFile`.
-    Program startGame(const std::string& drivers, const std::vector<std::string>& arguments) {
+    Program startGame(const std::string& drivers, const std::vector<std::string>& arguments,
+                      const std::string& program = SOUND_GAME) {
         writeFile(home.path() / "allegro5rc", "[audio]\ndriver = openal\n");
         writeFile(home.path() / "alsoft.conf", "[wave]\nfile = " + heardFile.string() + "\n");
         return Program(sandbox,
@@ -141,7 +142,7 @@ protected:
                                 {{"HOME", home.path().string()},
                                  {"ALSOFT_DRIVERS", drivers},
                                  {"ALSOFT_CONF", (home.path() / "alsoft.conf").string()}}),
-                       SOUND_GAME, arguments);
+                       program, arguments);
     }
 
     Sandbox sandbox;
@@ -199,6 +200,19 @@ TEST_F(SoundTest, AGameWithoutASoundOutputStartsSilentAndSaysWhy) {
         "no-such-output", {"play", (ASSETS / "tone.wav").string(), (ASSETS / "tone.ogg").string()});
     EXPECT_EQ(game.wait(60s), 0) << game.errorOutput();
     EXPECT_EQ(game.output(), "sound off: Unable to install Audio\ndone\n");
+}
+
+// The platformer's music plays from its start, under its jump and coin sounds: its recorded run
+// replayed is heard almost throughout (the tune has short rests).
+TEST_F(SoundTest, ThePlatformerIsHeard) {
+    Program game = startGame("wave", {"--replay", PLATFORMER_DATA "/demo.zrec"}, PLATFORMER);
+    ASSERT_EQ(game.wait(60s), 0) << game.output() << game.errorOutput();
+    const Heard heard = readWav(heardFile);
+    ASSERT_GT(heard.channels, 0);
+    double loud = 0;
+    for (const Burst& burst : bursts(heard))
+        loud += burst.seconds();
+    EXPECT_GT(loud, 0.8 * seconds(heard)) << describe(bursts(heard));
 }
 
 // Each file is loaded as a sound and as music: the kinds the library reads load, whatever their

@@ -2,7 +2,7 @@
 // reader against good and bad files, the animation's frame step by step, and the frames drawn
 // into a real window's buffer, read back by pixels.
 #include "Files.h"
-#include "cout_capture.h"
+#include "stdout_capture.h"
 #include "in_process_window.h"
 #include "pixel_bounds.h"
 
@@ -46,7 +46,7 @@ protected:
 
     // The sheet of `file`, which must load.
     static void load(SpriteSheet& sheet, const std::filesystem::path& file) {
-        CoutCapture quiet;
+        StdoutCapture quiet;
         ASSERT_TRUE(sheet.load(file.string())) << sheet.error();
     }
 };
@@ -152,7 +152,7 @@ TEST_P(BadSheetTest, IsRefusedWithOneLineNamingTheFileAndTheFault) {
 
     SpriteSheet sheet;
     load(sheet, SPRITES / "hero.json");
-    CoutCapture printed;
+    StdoutCapture printed;
     EXPECT_FALSE(sheet.load(file.string()));
     const std::string named = file.string() + ": ";
     EXPECT_EQ(sheet.error().substr(0, named.size()), named) << sheet.error();
@@ -309,7 +309,7 @@ class SheetDrawingTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         started = std::make_unique<InProcessWindow>("sprites", BUFFER_W, BUFFER_H);
-        CoutCapture quiet;
+        StdoutCapture quiet;
         hero.load((SPRITES / "hero.json").string());
         trimmed.load((SPRITES / "hero-trimmed.json").string());
     }
@@ -414,7 +414,7 @@ TEST(SheetLifetimeTest, OutlivesTheWindowAndTheLibrary) {
     {
         InProcessWindow started("sprites", BUFFER_W, BUFFER_H);
         ASSERT_EQ(started.startUp, "");
-        CoutCapture quiet;
+        StdoutCapture quiet;
         ASSERT_TRUE(outlivesTheLibrary.load((SPRITES / "hero.json").string()));
         SpriteSheet outlivesTheWindow;
         ASSERT_TRUE(outlivesTheWindow.load((SPRITES / "hero.json").string()));

@@ -4,7 +4,7 @@
 #include <zarvo/Camera.h>
 #include <zarvo/TileMap.h>
 
-#include "cout_capture.h"
+#include "stdout_capture.h"
 #include "in_process_window.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <vector>
 
 using namespace zarvo;
-using zarvo::test::CoutCapture;
+using zarvo::test::StdoutCapture;
 using zarvo::test::InProcessWindow;
 
 namespace {
@@ -68,7 +68,7 @@ protected:
 
     static TileMap loaded(const std::string& name) {
         TileMap map;
-        CoutCapture quiet;
+        StdoutCapture quiet;
         EXPECT_TRUE(map.load(asset(name))) << map.error();
         return map;
     }
@@ -174,7 +174,7 @@ TEST(TileMapLifetimeTest, OutlivesTheWindowAndTheLibrary) {
         InProcessWindow started("tile map lifetime", 64, 48);
         ASSERT_EQ(started.startUp, "");
         TileMap afterWindow;
-        CoutCapture quiet;
+        StdoutCapture quiet;
         ASSERT_TRUE(afterWindow.load(asset("two_tilesets.tmj")));
         ASSERT_TRUE(afterLibrary.load(asset("two_tilesets.tmj")));
         started.window->done();

@@ -2,7 +2,7 @@
 // against damaged ones.
 #include <zarvo/TileMap.h>
 
-#include "cout_capture.h"
+#include "stdout_capture.h"
 
 #include <allegro5/allegro_image.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 using namespace zarvo;
-using zarvo::test::CoutCapture;
+using zarvo::test::StdoutCapture;
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
     // `name` loaded, failing the test with the reader's error when it does not load.
     static TileMap loaded(const std::string& name) {
         TileMap map;
-        CoutCapture quiet;
+        StdoutCapture quiet;
         EXPECT_TRUE(map.load(asset(name))) << map.error();
         return map;
     }
@@ -193,7 +193,7 @@ class BadMapTest : public TileMapTest, public ::testing::WithParamInterface<BadF
 // Refused with one line naming the file and the fault, and left empty, even after a good load.
 TEST_P(BadMapTest, IsRefusedWithItsFault) {
     TileMap map = loaded("csv.tmj");
-    CoutCapture printed;
+    StdoutCapture printed;
     const std::string file = asset(GetParam().file);
     EXPECT_FALSE(map.load(file));
     EXPECT_EQ(map.error().rfind(file + ": ", 0), 0u) << map.error();

@@ -48,7 +48,10 @@ zarvo_library(ogg LICENSES COPYING
   -DINT_SIZE:INTERNAL=4 -DHAVE_INT_SIZE:INTERNAL=TRUE
   -DLONG_SIZE:INTERNAL=4 -DHAVE_LONG_SIZE:INTERNAL=TRUE
   -DLONG_LONG_SIZE:INTERNAL=8 -DHAVE_LONG_LONG_SIZE:INTERNAL=TRUE)
-zarvo_library(vorbis LICENSES COPYING DEPENDS ogg)
+# libvorbis as a decoder only: a page plays Ogg Vorbis and never encodes it (the patch says why).
+zarvo_library(vorbis LICENSES COPYING DEPENDS ogg
+  PATCH_COMMAND patch -p1 -i ${PROJECT_SOURCE_DIR}/libvorbis-1.3.7-decoder.patch
+  CMAKE_CACHE_ARGS "-DCMAKE_C_FLAGS:STRING=${CMAKE_C_FLAGS} -DVORBIS_DECODER_ONLY")
 # Allegro on SDL (its only back end for the web) with what the engine uses: primitives, images
 # (PNG through libpng), font, TTF (with FreeType's zlib, or its check fails and TTF is left out),
 # audio on SDL's audio and its codecs with Ogg Vorbis, color and memfile (which the codecs' build

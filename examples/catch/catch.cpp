@@ -1,17 +1,19 @@
-// Catch on ZarvoEngine: blocks fall from the top, and a paddle at the bottom catches them. The
-// arrow keys (or the d-pad of the first gamepad) move the paddle; Escape quits. The walkthrough
-// "Your first game" in docs/engine.md builds it step by step.
+// Catch on ZarvoEngine: blocks fall from the top, and a paddle at the bottom catches them, with a
+// blip. The arrow keys (or the d-pad of the first gamepad) move the paddle; Escape quits. The
+// walkthrough "Your first game" in docs/engine.md builds it step by step.
 #include <zarvo/Controller.h>
 #include <zarvo/Data.h>
 #include <zarvo/Misc.h>
+#include <zarvo/Sound.h>
+#include <zarvo/Text.h>
 #include <zarvo/ZarvoGame.h>
 
-#include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
-#include <iostream>
+#include <string>
 #include <vector>
 
 using namespace zarvo;
@@ -38,12 +40,12 @@ struct Block {
 class Catch : public ZarvoGame {
 public:
     int init() override {
-        window().setAudio(false);    // the game plays no sound
-        window().setPixelFont(true); // the score's text without grey fringes
         if (startWindow("Catch", WINDOW) != 0) {
-            std::cerr << "catch: cannot open the window: " << window().failure() << "\n";
+            std::fprintf(stderr, "catch: cannot open the window: %s\n", window().failure().c_str());
             return 1;
         }
+        if (!_blip.load(gameDataFile("catch.wav"))) // its line says why
+            return 1;
         seedRandom(std::time(nullptr)); // other blocks each run
         _pad.mapDpad(0);                // the d-pad of the first gamepad, and the arrow keys
         _pad.addKey(PAD_LEFT, ALLEGRO_KEY_LEFT);
@@ -73,6 +75,8 @@ public:
             const bool caught =
                 block.x + BLOCK_SIZE > _paddleX && block.x < _paddleX + PADDLE_WIDTH;
             ++(caught ? _caught : _missed);
+            if (caught)
+                _blip.play();
             return true;
         };
         _blocks.erase(std::remove_if(_blocks.begin(), _blocks.end(), landed), _blocks.end());
@@ -85,12 +89,13 @@ public:
                                      al_map_rgb(255, 120, 0));
         al_draw_filled_rectangle(_paddleX, PADDLE_Y, _paddleX + PADDLE_WIDTH,
                                  PADDLE_Y + PADDLE_HEIGHT, al_map_rgb(0, 200, 255));
-        al_draw_textf(window().font(), al_map_rgb(220, 220, 220), 4, 4, 0, "caught %d  missed %d",
-                      _caught, _missed);
+        drawText(window().font(), al_map_rgb(220, 220, 220), 4, 4, 1, ALLEGRO_ALIGN_LEFT,
+                 "caught " + std::to_string(_caught) + "  missed " + std::to_string(_missed));
     }
 
 private:
     Controller _pad;
+    Sound _blip;
     std::vector<Block> _blocks;
     float _paddleX = 0;
     int _caught = 0;

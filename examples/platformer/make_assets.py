@@ -10,17 +10,21 @@ data/hero.json, data/hero.png   the player's sheet as Aseprite 1.3 exports it (-
                                 --data hero.json --format json-array --list-tags), tags "idle",
                                 "run" and "jump";
 data/coin.json, data/coin.png   the coin's sheet, tag "spin";
-sounds/jump.wav, sounds/coin.wav, sounds/music.wav
-                                the game's sounds, synthesised, for when the game plays sound.
+data/jump.wav, data/coin.ogg, data/music.ogg
+                                the jump and coin sounds and the music, synthesised; the Ogg
+                                Vorbis files encoded by vorbis-tools' oggenc, as a musician's
+                                tools would.
 
-Run it in its folder after a change (python3 make_assets.py); its output is kept in the
-repository."""
+Run it in its folder after a change (python3 make_assets.py, with Debian's vorbis-tools
+installed); its output is kept in the repository."""
 
 import json
 import math
 import os
 import re
 import struct
+import subprocess
+import tempfile
 import wave
 import zlib
 
@@ -330,14 +334,26 @@ def triangle(frequency, t):
     return 4 * phase - 1 if phase < 0.5 else 3 - 4 * phase
 
 
-def save_wav(name, samples):
+def save_wav(file, samples):
     """Mono, 16 bits, RATE samples a second: what Allegro's WAV reader takes."""
-    with wave.open(path("sounds", name), "wb") as out:
+    with wave.open(file, "wb") as out:
         out.setnchannels(1)
         out.setsampwidth(2)
         out.setframerate(RATE)
         out.writeframes(b"".join(struct.pack("<h", round(max(-1.0, min(1.0, s)) * 32767))
                                  for s in samples))
+
+
+def save_ogg(name, samples):
+    """Encoded from WAV at oggenc's quality 0 (about 64 kbit/s for CD sound): small, and clean
+    enough for square waves at this rate. A fixed stream serial number (oggenc draws one) makes
+    the same file each run."""
+    with tempfile.TemporaryDirectory() as folder:
+        wav = os.path.join(folder, "sound.wav")
+        save_wav(wav, samples)
+        subprocess.run(["oggenc", "--quiet", "--quality", "0", "--serial", "1", "--output",
+                        path("data", name), wav],
+                       check=True)
 
 
 def make_jump():
@@ -348,7 +364,7 @@ def make_jump():
         frequency = 300 + 400 * i / length
         phase += frequency / RATE
         samples.append(0.35 * (1 if phase % 1.0 < 0.5 else -1) * (1 - i / length))
-    save_wav("jump.wav", samples)
+    save_wav(path("data", "jump.wav"), samples)
 
 
 def make_coin():
@@ -356,7 +372,7 @@ def make_coin():
     samples = [0.3 * square(988, i / RATE) for i in range(int(RATE * 0.07))]
     length = int(RATE * 0.3)
     samples += [0.3 * square(1319, i / RATE) * (1 - i / length) for i in range(length)]
-    save_wav("coin.wav", samples)
+    save_ogg("coin.ogg", samples)
 
 
 # A loop of four bars at 140 beats a minute: the tune on a square wave, the bass on a triangle.
@@ -388,14 +404,11 @@ def voice(notes, seconds_each, wave_shape, loudness):
 def make_music():
     tune = voice(TUNE, BEAT / 2, square, 0.18)
     bass = voice(BASS, BEAT, triangle, 0.3)
-    # As WAV here: the game's music is to be Ogg Vorbis, encoded from this file with
-    # vorbis-tools' `oggenc -q 3 -o data/music.ogg sounds/music.wav` where that is installed.
-    save_wav("music.wav", [t + b for t, b in zip(tune, bass)])
+    save_ogg("music.ogg", [t + b for t, b in zip(tune, bass)])
 
 
 def main():
     os.makedirs(path("data"), exist_ok=True)
-    os.makedirs(path("sounds"), exist_ok=True)
     make_tileset()
     make_level()
     make_sheets()

@@ -13,6 +13,7 @@
 #include <zarvo/Collision.h>
 #include <zarvo/Controller.h>
 #include <zarvo/Data.h>
+#include <zarvo/Sound.h>
 #include <zarvo/SpriteSheet.h>
 #include <zarvo/Text.h>
 #include <zarvo/TileMap.h>
@@ -22,7 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -59,6 +59,8 @@ const int JUMP_GRACE_STEPS = 5;
 // The camera scrolls once the player leaves a zone this large in the view's middle.
 const float DEAD_ZONE_WIDTH = 48;
 const float DEAD_ZONE_HEIGHT = 40;
+// The music under the sounds.
+const float MUSIC_VOLUME = 0.5f;
 
 // `value` in nine significant digits, which read back as the same float.
 std::string exactly(float value) {
@@ -86,7 +88,9 @@ public:
             return 1;
         // After the window, so that the images are the window's. Each failure prints its line.
         if (!_level.load(gameDataFile("level.tmj")) || !_hero.load(gameDataFile("hero.json")) ||
-            !_coinSheet.load(gameDataFile("coin.json")))
+            !_coinSheet.load(gameDataFile("coin.json")) ||
+            !_jumpSound.load(gameDataFile("jump.wav")) ||
+            !_coinSound.load(gameDataFile("coin.ogg")) || !_music.load(gameDataFile("music.ogg")))
             return 1;
         if (!readThings())
             return 1;
@@ -102,6 +106,8 @@ public:
         _heroAnimation = _hero.animation("idle");
         _coinAnimation = _coinSheet.animation("spin");
         startAgain();
+        _music.setVolume(MUSIC_VOLUME);
+        _music.play();
         return 0;
     }
 
@@ -116,9 +122,8 @@ public:
     bool recorded() const { return _recorded; }
 
     int done() override {
-        std::cout << "platformer: at " << exactly(_body.x) << " " << exactly(_body.y) << ", "
-                  << _score << " of " << _coins.size() << " coins, " << steps() << " steps"
-                  << std::endl;
+        std::printf("platformer: at %s %s, %d of %zu coins, %lld steps\n", exactly(_body.x).c_str(),
+                    exactly(_body.y).c_str(), _score, _coins.size(), steps());
         return 0;
     }
 
@@ -185,8 +190,8 @@ private:
                     start = thing.rect;
             }
         if (!start) {
-            std::cerr << "platformer: " << gameDataFile("level.tmj") << ": no \"start\" in its "
-                      << THINGS_LAYER << " layer\n";
+            std::fprintf(stderr, "platformer: %s: no \"start\" in its %s layer\n",
+                         gameDataFile("level.tmj").c_str(), THINGS_LAYER);
             return false;
         }
         _start = *start;
@@ -206,6 +211,7 @@ private:
         if (_stepsSinceJumpPressed <= JUMP_GRACE_STEPS && _stepsOffFloor <= JUMP_GRACE_STEPS) {
             _speedY = -JUMP_SPEED;
             _stepsSinceJumpPressed = _stepsOffFloor = JUMP_GRACE_STEPS + 1;
+            _jumpSound.play();
         }
         if (!held && _speedY < -LET_GO_SPEED)
             _speedY = -LET_GO_SPEED;
@@ -216,7 +222,8 @@ private:
             if (!coin.taken && overlaps(_body, coin.rect)) {
                 coin.taken = true;
                 ++_score;
-                std::cout << "platformer: coin " << _score << " of " << _coins.size() << std::endl;
+                _coinSound.play();
+                std::printf("platformer: coin %d of %zu\n", _score, _coins.size());
             }
     }
 
@@ -230,6 +237,9 @@ private:
     TileMap _level;
     SpriteSheet _hero;
     SpriteSheet _coinSheet;
+    Sound _jumpSound;
+    Sound _coinSound;
+    Music _music;
     Controller _pad;
     bool _recorded = false;
     bool _replayed = false;
@@ -253,25 +263,25 @@ int main(int argc, char** argv) {
     Platformer game;
     if (argc == 3 && std::strcmp(argv[1], "--record") == 0) {
         if (!game.recordTo(argv[2], GAME)) {
-            std::cerr << "platformer: cannot record to " << argv[2] << ": " << game.sessionError()
-                      << "\n";
+            std::fprintf(stderr, "platformer: cannot record to %s: %s\n", argv[2],
+                         game.sessionError().c_str());
             return 1;
         }
         game.recording();
     } else if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) {
         if (!game.replay(argv[2])) {
-            std::cerr << "platformer: cannot replay " << argv[2] << ": " << game.sessionError()
-                      << "\n";
+            std::fprintf(stderr, "platformer: cannot replay %s: %s\n", argv[2],
+                         game.sessionError().c_str());
             return 1;
         }
     } else if (argc > 1) {
-        std::cerr << "usage: platformer [--record FILE | --replay FILE]\n";
+        std::fputs("usage: platformer [--record FILE | --replay FILE]\n", stderr);
         return 2;
     }
     const int status = game.run();
     // A recording not written whole fails; the replay of one cut short has played what it had.
     if ((game.recorded() || game.replayed()) && !game.sessionError().empty()) {
-        std::cerr << "platformer: " << game.sessionError() << "\n";
+        std::fprintf(stderr, "platformer: %s\n", game.sessionError().c_str());
         if (game.recorded())
             return status == 0 ? 1 : status;
     }

@@ -12,17 +12,17 @@
 #include <zarvo/Data.h>
 #include <zarvo/Misc.h>
 #include <zarvo/Player.h>
+#include <zarvo/Text.h>
 #include <zarvo/ZarvoGame.h>
 
-#include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <ctime>
-#include <iostream>
 
 using namespace zarvo;
 
@@ -55,7 +55,7 @@ struct Paddle {
 // A start-up that cannot go on says why in one line of the game's own, and init returns 1. The
 // problem may quote a file's bytes: they are shown as the engine shows them (oneLine).
 int startUpError(const std::string& problem) {
-    std::cerr << "pong: " << oneLine(problem) << "\n";
+    std::fprintf(stderr, "pong: %s\n", oneLine(problem).c_str());
     return 1;
 }
 
@@ -123,9 +123,9 @@ public:
     bool replayed() const { return !_replayed.empty(); }
 
     int done() override {
-        std::cout << "pong: score " << _paddles[0].score << " " << _paddles[1].score << ", ball at "
-                  << exactly(_ballX) << " " << exactly(_ballY) << " moving " << exactly(_ballDX)
-                  << " " << exactly(_ballDY) << std::endl;
+        std::printf("pong: score %d %d, ball at %s %s moving %s %s\n", _paddles[0].score,
+                    _paddles[1].score, exactly(_ballX).c_str(), exactly(_ballY).c_str(),
+                    exactly(_ballDX).c_str(), exactly(_ballDY).c_str());
         return 0;
     }
 
@@ -163,7 +163,7 @@ public:
         if (!_attract) {
             quit();
         } else if (stopped) {
-            std::cout << "pong: attract mode ended" << std::endl;
+            std::puts("pong: attract mode ended");
             _attract = false;
             _idleSteps = 0;
             newGame();
@@ -181,17 +181,17 @@ public:
             const Paddle& paddle = _paddles[player];
             al_draw_filled_rectangle(paddle.x, paddle.y, paddle.x + PADDLE_WIDTH,
                                      paddle.y + PADDLE_HEIGHT, PADDLE_COLOURS[player]);
-            al_draw_textf(window().font(), PADDLE_COLOURS[player],
-                          _settings.width / 2 + (player ? 20 : -20), 4, ALLEGRO_ALIGN_CENTRE, "%d",
-                          paddle.score);
+            drawText(window().font(), PADDLE_COLOURS[player],
+                     _settings.width / 2 + (player ? 20 : -20), 4, 1, ALLEGRO_ALIGN_CENTRE,
+                     std::to_string(paddle.score));
         }
         al_draw_filled_rectangle(_ballX, _ballY, _ballX + BALL_SIZE, _ballY + BALL_SIZE,
                                  al_map_rgb(255, 255, 255));
         if (rebinding())
             drawRebindPrompt();
         if (_attract)
-            al_draw_text(window().font(), al_map_rgb(255, 255, 255), _settings.width / 2,
-                         _settings.height - 12, ALLEGRO_ALIGN_CENTRE, "PRESS A KEY");
+            drawText(window().font(), al_map_rgb(255, 255, 255), _settings.width / 2,
+                     _settings.height - 12, 1, ALLEGRO_ALIGN_CENTRE, "PRESS A KEY");
     }
 
 private:
@@ -241,12 +241,12 @@ private:
     void startAttract() {
         _idleSteps = 0;
         if (!startReplay(gameDataFile(ATTRACT_FILE), GAME)) {
-            std::cerr << "pong: no attract mode: " << gameDataFile(ATTRACT_FILE) << ": "
-                      << sessionError() << "\n";
+            std::fprintf(stderr, "pong: no attract mode: %s: %s\n",
+                         gameDataFile(ATTRACT_FILE).c_str(), sessionError().c_str());
             _attractSteps = 0;
             return;
         }
-        std::cout << "pong: attract mode" << std::endl;
+        std::puts("pong: attract mode");
         _attract = true;
         newGame();
     }
@@ -268,10 +268,10 @@ private:
             return;
         al_draw_filled_rectangle(0, _settings.height / 2 - 12, _settings.width,
                                  _settings.height / 2 + 12, al_map_rgb(0, 0, 0));
-        al_draw_textf(window().font(), PADDLE_COLOURS[player], _settings.width / 2,
-                      _settings.height / 2 - 4, ALLEGRO_ALIGN_CENTRE,
-                      "%s: PRESS %s (ESCAPE: CANCEL)", player == 0 ? "LEFT" : "RIGHT",
-                      button == PAD_UP ? "UP" : "DOWN");
+        drawText(window().font(), PADDLE_COLOURS[player], _settings.width / 2,
+                 _settings.height / 2 - 4, 1, ALLEGRO_ALIGN_CENTRE,
+                 std::string(player == 0 ? "LEFT" : "RIGHT") + ": PRESS " +
+                     (button == PAD_UP ? "UP" : "DOWN") + " (ESCAPE: CANCEL)");
     }
 
     void moveBall() {
@@ -325,24 +325,25 @@ int main(int argc, char** argv) {
     Pong pong;
     if (argc == 3 && std::strcmp(argv[1], "--record") == 0) {
         if (!pong.recordTo(argv[2], GAME)) {
-            std::cerr << "pong: cannot record to " << argv[2] << ": " << pong.sessionError()
-                      << "\n";
+            std::fprintf(stderr, "pong: cannot record to %s: %s\n", argv[2],
+                         pong.sessionError().c_str());
             return 1;
         }
         pong.recording();
     } else if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) {
         if (!pong.replay(argv[2])) {
-            std::cerr << "pong: cannot replay " << argv[2] << ": " << pong.sessionError() << "\n";
+            std::fprintf(stderr, "pong: cannot replay %s: %s\n", argv[2],
+                         pong.sessionError().c_str());
             return 1;
         }
     } else if (argc > 1) {
-        std::cerr << "usage: pong [--record FILE | --replay FILE]\n";
+        std::fputs("usage: pong [--record FILE | --replay FILE]\n", stderr);
         return 2;
     }
     const int status = pong.run();
     // A recording not written whole fails; the replay of one cut short has played what it had.
     if ((pong.recorded() || pong.replayed()) && !pong.sessionError().empty()) {
-        std::cerr << "pong: " << pong.sessionError() << "\n";
+        std::fprintf(stderr, "pong: %s\n", pong.sessionError().c_str());
         if (pong.recorded())
             return status == 0 ? 1 : status;
     }

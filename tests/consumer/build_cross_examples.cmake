@@ -4,7 +4,7 @@
 #   WORK_DIR/web-engine, WORK_DIR/web-catch: the engine's web build (WEB_BUILD) installed, and
 #                           catch's page built against it (emcmake, CMAKE_PREFIX_PATH only);
 #   WORK_DIR/web-catch-packages: that page's package (zarvo_package), a .zip, unpacked;
-#   WORK_DIR/web-platformer: the platformer's page built so too, with the images part;
+#   WORK_DIR/web-platformer: the platformer's page built so too, with the images and audio parts;
 #   WORK_DIR/web-subdirectory: catch's page from a project that adds SOURCE_DIR as a subdirectory,
 #                           with the build type of `make web`, whose libraries the cache holds;
 #   WORK_DIR/windows-engine, WORK_DIR/windows-catch: the engine's Windows build (WINDOWS_BUILD)
@@ -53,7 +53,7 @@ if(WEB_BUILD)
   unpack_packages(${WORK_DIR}/web-catch ${WORK_DIR}/web-catch-packages)
   expect_package_files(${WORK_DIR}/web-catch-packages/zip ${page} licenses/ZarvoEngine/LICENSE
     licenses/Vedra/Vedra-LICENSE licenses/nlohmann-json/copyright licenses/freetype/FTL.TXT licenses/SDL2/LICENSE.txt)
-  # The platformer's page names the images part: the package brings what it links.
+  # The platformer's page names the images and audio parts: the package brings what it links.
   run(emcmake ${CMAKE_COMMAND} -S ${WORK_DIR}/platformer -B ${WORK_DIR}/web-platformer
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${WORK_DIR}/web-engine)
   run(${CMAKE_COMMAND} --build ${WORK_DIR}/web-platformer -j2)
@@ -72,8 +72,8 @@ if(WINDOWS_BUILD)
   install_and_move(${WINDOWS_BUILD} ${engine})
   set(ENV{XDG_CACHE_HOME} ${WORK_DIR}/empty-cache)
   # A file of each game's data, copied beside it.
-  set(catch_data data/Vedra.ttf)
-  set(pong_data data/Vedra.ttf)
+  set(catch_data data/catch.wav)
+  set(pong_data data/pong.json)
   set(platformer_data data/level.tmj)
   foreach(game catch pong platformer)
     run(${CMAKE_COMMAND} -S ${WORK_DIR}/${game} -B ${WORK_DIR}/windows-${game}
@@ -85,7 +85,7 @@ if(WINDOWS_BUILD)
   endforeach()
   unpack_packages(${WORK_DIR}/windows-catch ${WORK_DIR}/windows-catch-packages)
   expect_package_files(${WORK_DIR}/windows-catch-packages/zip/catch-1.0-win64 catch.exe
-    data/Vedra.ttf licenses/ZarvoEngine/LICENSE licenses/Vedra/Vedra-LICENSE
+    data/catch.wav licenses/ZarvoEngine/LICENSE licenses/Vedra/Vedra-LICENSE
     licenses/nlohmann-json/copyright licenses/freetype/FTL.TXT licenses/enet/LICENSE)
   set(ENV{XDG_CACHE_HOME} "${real_cache}")
   # Windows' own DLLs: its system libraries and the C runtime it ships (msvcrt).
