@@ -74,7 +74,10 @@ public:
     //      recording without its end mark replays up to its last one. Versions 1 and 2 have none:
     //      one of them without its end mark is refused as truncated, as ever, and a 0x02 in it is
     //      damage.
-    static constexpr std::uint8_t VERSION = 3;
+    //   4: the header names the pad buttons in the order of their numbers ("padButtons"), so
+    //      that a button added anywhere among them leaves every recording replaying the same;
+    //      earlier versions number them as the engine's twelve buttons were then.
+    static constexpr std::uint8_t VERSION = 4;
 
     // Whether `file` with ".part" added to its name can be written (`error` says why not),
     // leaving it as it was.

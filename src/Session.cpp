@@ -2,6 +2,10 @@
 
 #include "FileContent.h"
 
+#include <zarvo/Misc.h>
+
+#include <algorithm>
+
 #include <limits>
 
 namespace zarvo {
@@ -37,7 +41,47 @@ std::optional<RandomGenerator> generatorOf(const nlohmann::json& header) {
     return std::nullopt;
 }
 
+// The pad buttons of recordings made before their headers named them (versions 1 to 3), in the
+// order of their numbers, from 1: the buttons of the engines that made them, kept so here
+// whatever buttons are added since.
+const std::vector<std::string> UNNAMED_PAD_BUTTONS = {
+    "PAD_START", "PAD_SELECT", "PAD_UP", "PAD_DOWN", "PAD_LEFT", "PAD_RIGHT",
+    "PAD_A",     "PAD_B",      "PAD_X",  "PAD_Y",    "PAD_L",    "PAD_R"};
+
+// This engine's pad buttons, in the order of their numbers, from 1, as a header names them.
+nlohmann::json padButtonNames() {
+    nlohmann::json names = nlohmann::json::array();
+    for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id)
+        names.push_back(SNESButtonDico[id]);
+    return names;
+}
+
 } // namespace
+
+std::optional<std::vector<int>> recordedPadButtons(const nlohmann::json& header,
+                                                   std::string& error) {
+    const auto named = header.find("padButtons");
+    const nlohmann::json names =
+        named != header.end() ? *named : nlohmann::json(UNNAMED_PAD_BUTTONS);
+    if (!names.is_array() || names.size() >= MAX_BUTTONS) {
+        error = "its header is damaged";
+        return std::nullopt;
+    }
+    std::vector<int> buttons(MAX_BUTTONS, PAD_UNDEFINED);
+    for (std::size_t number = 1; number <= names.size(); ++number) {
+        const nlohmann::json& name = names[number - 1];
+        int id = FIRST_PAD_BUTTON;
+        while (id < MAX_BUTTONS && name != SNESButtonDico[id])
+            ++id;
+        if (id == MAX_BUTTONS || std::count(buttons.begin(), buttons.end(), id) > 0) {
+            error = "it names a pad button this engine does not have, or one twice: " +
+                    oneLine(name.dump());
+            return std::nullopt;
+        }
+        buttons[number] = id;
+    }
+    return buttons;
+}
 
 RecordingLimits recordingLimits() {
     // Pads are numbered as a game first reads them, as many as it has.
@@ -85,7 +129,11 @@ std::unique_ptr<Session> Session::replay(const std::string& file, const std::str
         error = "it was made with a random generator this engine does not know";
         return nullptr;
     }
+    std::optional<std::vector<int>> padButtons = recordedPadButtons(reader->header(), error);
+    if (!padButtons)
+        return nullptr;
     std::unique_ptr<Session> session(new Session(game, *generator));
+    session->_padButtons = std::move(*padButtons);
     session->_reader.emplace(std::move(*reader));
     session->_input.holdPadStates(false);
     // Step 0: what came before the first step, the seeds of the game's init.
@@ -121,7 +169,8 @@ void Session::start(int stepsPerSecond) {
     _writer->begin({{"game", _game},
                     {"stepsPerSecond", stepsPerSecond},
                     {"start", _start},
-                    {"random", PCG32_NAME}});
+                    {"random", PCG32_NAME},
+                    {"padButtons", padButtonNames()}});
     _writer->step(_changes);
     _changes = StepChanges{};
 }
@@ -149,11 +198,13 @@ void Session::apply(const StepChanges& changes) {
     if (changes.mouse)
         _input.setMouse(changes.mouse->first, changes.mouse->second);
     _input.setWheel(changes.wheel);
+    // A number the header named no button for is of no button.
     for (const auto& pad : changes.pads)
-        _input.setPadState(pad.pad, pad.button,
-                           {(pad.state & StepChanges::DOWN) != 0,
-                            (pad.state & StepChanges::PRESSED) != 0,
-                            (pad.state & StepChanges::RELEASED) != 0, pad.strength});
+        if (const int button = _padButtons[pad.button]; button != PAD_UNDEFINED)
+            _input.setPadState(pad.pad, button,
+                               {(pad.state & StepChanges::DOWN) != 0,
+                                (pad.state & StepChanges::PRESSED) != 0,
+                                (pad.state & StepChanges::RELEASED) != 0, pad.strength});
     if (changes.rebinding)
         _rebinding = *changes.rebinding;
     _seeds.insert(_seeds.end(), changes.seeds.begin(), changes.seeds.end());

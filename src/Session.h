@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zarvo {
 
@@ -73,9 +74,18 @@ private:
     // What the last step recorded read, to record the changes only.
     FrameInput _input;
     std::map<int, FrameInput::PadState> _padsBefore;
+    // Replaying: the pad button of each number the recording gives one, by number.
+    std::vector<int> _padButtons;
     bool _rebindingBefore = false;
     std::optional<bool> _rebinding;
 };
+
+// The pad button of each number in the recording with `header`, by number (PAD_UNDEFINED for a
+// number it names none for): from version 4 the header names them, in the order of their numbers
+// ("padButtons"); before, the numbers were those of the engine's twelve buttons then. Nothing,
+// with `error`, for a name this engine does not have or one given twice.
+std::optional<std::vector<int>> recordedPadButtons(const nlohmann::json& header,
+                                                   std::string& error);
 
 // The limits of the values a recording holds, as this engine reads them.
 RecordingLimits recordingLimits();

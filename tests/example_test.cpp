@@ -537,8 +537,24 @@ const BadRecording badRecordings[] = {
      "it is truncated"},
     {"AnotherGames", holding([] { return recordingStart("catch") + "\xff\x01"; }),
      "it is a recording of catch, not of pong"},
-    {"FromTheFuture", holding([] { return recordingStart("pong", 4) + "\xff\x01"; }),
-     "it is of a newer format (4) than this engine reads (3)"},
+    {"FromTheFuture", holding([] { return recordingStart("pong", 5) + "\xff\x01"; }),
+     "it is of a newer format (5) than this engine reads (4)"},
+    {"NamesAPadButtonThisEngineLacks", holding([] {
+         return recordingStart("pong", 4,
+                               R"(,"random":"pcg32","padButtons":["PAD_UP","PAD_HOME"])") +
+                "\xff\x01";
+     }),
+     "it names a pad button this engine does not have, or one twice: \"PAD_HOME\""},
+    {"NamesAPadButtonTwice", holding([] {
+         return recordingStart("pong", 4, R"(,"random":"pcg32","padButtons":["PAD_UP","PAD_UP"])") +
+                "\xff\x01";
+     }),
+     "it names a pad button this engine does not have, or one twice: \"PAD_UP\""},
+    {"PadButtonsNotAList", holding([] {
+         return recordingStart("pong", 4, R"(,"random":"pcg32","padButtons":"PAD_UP")") +
+                "\xff\x01";
+     }),
+     "its header is damaged"},
     {"OfAnUnknownGenerator",
      holding([] { return recordingStart("pong", 2, R"(,"random":"xorshift")") + "\xff\x01"; }),
      "it was made with a random generator this engine does not know"},

@@ -122,6 +122,55 @@ TEST_F(RecordingFileTest, ASessionCutShortReplaysUpToItsLastCheckpoint) {
     }
 }
 
+// A recording's pad buttons are known by the names its header gives their numbers: one made by
+// an engine that numbered them otherwise (without one of today's buttons among them, or in
+// another order) replays each button as the same button here; one that names none numbers them
+// as the engine's twelve buttons were; a name this engine lacks is refused.
+TEST_F(RecordingFileTest, PadButtonsReplayAsTheButtonsTheHeaderNames) {
+    const struct {
+        const char* padButtons;
+        int recordedNumber;
+        int replayedAs;
+    } cases[] = {
+        {R"(["PAD_START","PAD_UP","PAD_DOWN"])", 2, PAD_UP},
+        {R"(["PAD_HOME_ONCE","PAD_UP"])", 2, -1}, // a name this engine lacks: refused
+        {R"(["PAD_A","PAD_START","PAD_SELECT","PAD_UP"])", 1, PAD_A},
+        {nullptr, 7, PAD_A},                 // no names: PAD_A was number 7
+        {R"(["PAD_UP"])", 2, PAD_UNDEFINED}, // a number named no button is no button's
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.padButtons ? row.padButtons : "no names");
+        std::string error;
+        std::optional<RecordingWriter> writer = RecordingWriter::open(file, error);
+        ASSERT_TRUE(writer) << error;
+        nlohmann::json header = {
+            {"game", "pong"}, {"start", nlohmann::json::object()}, {"random", "pcg32"}};
+        if (row.padButtons)
+            header["padButtons"] = nlohmann::json::parse(row.padButtons);
+        writer->begin(header);
+        std::vector<StepChanges> steps(2);
+        steps[1].pads = {{0, row.recordedNumber, StepChanges::DOWN | StepChanges::PRESSED, 1.0f}};
+        for (const StepChanges& step : steps)
+            writer->step(step);
+        ASSERT_TRUE(writer->finish());
+
+        std::unique_ptr<Session> session = Session::replay(file, "pong", error);
+        if (row.replayedAs < 0) {
+            EXPECT_FALSE(session);
+            EXPECT_EQ(error, "it names a pad button this engine does not have, or one twice: "
+                             "\"PAD_HOME_ONCE\"");
+            continue;
+        }
+        ASSERT_TRUE(session) << error;
+        bool rebinding = false;
+        ASSERT_TRUE(session->beforeStep(rebinding));
+        const auto& pads = static_cast<const FrameInput&>(session->input()).padStates();
+        for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id)
+            EXPECT_EQ(pads.count(0) && pads.at(0)[id].down, id == row.replayedAs)
+                << SNESButtonDico[id];
+    }
+}
+
 // The header's arrays and objects nest 64 deep at most: a value nested deeper could not be
 // copied, compared or written out without running out of stack.
 TEST(RecordingHeaderTest, NestsAtMostSixtyFourDeep) {
