@@ -29,12 +29,13 @@ SANITIZE_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 WINDOWS_DIR ?= build-windows
 WEB_DIR ?= build-web
-# Each fuzzer, with the folder of its seeds (real files: the examples' settings and bindings,
-# pong's attract recording, the test sprite sheets and maps); what each one finds is kept in
-# FUZZ_DIR/found/<its name>/.
+# Each fuzzer, with the folders of its seeds, separated by commas (real files: the examples'
+# settings and bindings, pong's attract recording, the test sprite sheets and maps and the
+# platformer's); what each one finds is kept in FUZZ_DIR/found/<its name>/.
 FUZZERS := settings_fuzz:tests/fuzz/corpus recording_fuzz:tests/fuzz/recordings \
 	replay_fuzz:tests/fuzz/recordings bindings_fuzz:tests/fuzz/bindings \
-	sheet_fuzz:tests/assets/sprites map_fuzz:tests/assets/maps
+	sheet_fuzz:tests/assets/sprites,examples/platformer/data \
+	map_fuzz:tests/assets/maps,examples/platformer/data
 FUZZ_SECONDS ?= $(shell expr 180 / $(words $(FUZZERS)))
 JOBS ?= $(shell nproc)
 
@@ -83,7 +84,7 @@ fuzz: build
 	set -e; for pair in $(FUZZERS); do \
 		fuzzer=$${pair%%:*}; seeds=$${pair#*:}; mkdir -p $(FUZZ_DIR)/found/$$fuzzer; \
 		$(FUZZ_DIR)/tests/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-			$(FUZZ_DIR)/found/$$fuzzer $$seeds; \
+			$(FUZZ_DIR)/found/$$fuzzer $$(echo $$seeds | tr , ' '); \
 	done
 
 test: build sanitize fuzz
