@@ -658,4 +658,17 @@ TEST(WebBuildTest, OnlyTheDemoIsLinkedWithAsyncify) {
     EXPECT_TRUE(asyncified("zarvo.js"));
 }
 
+// Each example's page, all its files as a static host serves them, is at most 1.5 MB: what a
+// player waits for before the game starts.
+TEST(WebBuildTest, EachExamplesPageIsAtMostOneAndAHalfMegabytes) {
+    for (const std::string game : {"pong", "catch", "platformer"}) {
+        const std::filesystem::path folder = webBuild / "examples" / game;
+        std::uintmax_t bytes = 0;
+        for (const std::string& file : {std::string("index.html"), game + ".js", game + ".wasm",
+                                        game + ".data", game + ".data.js"})
+            bytes += std::filesystem::file_size(folder / file);
+        EXPECT_LE(bytes, 1'500'000u) << game;
+    }
+}
+
 } // namespace
