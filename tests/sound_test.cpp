@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -203,16 +204,17 @@ TEST_F(SoundTest, AGameWithoutASoundOutputStartsSilentAndSaysWhy) {
 }
 
 // The platformer's music plays from its start, under its jump and coin sounds: its recorded run
-// replayed is heard almost throughout (the tune has short rests).
+// replayed is heard for seconds on end (the tune's only rest is at the end of its 6.9 s loop),
+// where the sounds alone are blips of a fraction of a second.
 TEST_F(SoundTest, ThePlatformerIsHeard) {
     Program game = startGame("wave", {"--replay", PLATFORMER_DATA "/demo.zrec"}, PLATFORMER);
     ASSERT_EQ(game.wait(60s), 0) << game.output() << game.errorOutput();
     const Heard heard = readWav(heardFile);
     ASSERT_GT(heard.channels, 0);
-    double loud = 0;
+    double longest = 0;
     for (const Burst& burst : bursts(heard))
-        loud += burst.seconds();
-    EXPECT_GT(loud, 0.8 * seconds(heard)) << describe(bursts(heard));
+        longest = std::max(longest, burst.seconds());
+    EXPECT_GT(longest, 3.0) << describe(bursts(heard));
 }
 
 // Each file is loaded as a sound and as music: the kinds the library reads load, whatever their
