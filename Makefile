@@ -7,7 +7,7 @@
 #             FUZZ_SECONDS each, then the plain build with the Windows build's tests under Wine
 #             (see make windows), whose summary closes the output
 # make fuzz   build and run the fuzzers (settings, recordings, replays, bindings, sprite
-#             sheets, tile maps), each for FUZZ_SECONDS
+#             sheets, tile maps, pad mappings), each for FUZZ_SECONDS
 #             (by default three minutes in all, shared among them)
 # make soak   build and run the 20,000-frame random session
 # make bench  install the peers' libraries (SDL2, SFML), build, then measure the demo against the
@@ -35,7 +35,7 @@ WEB_DIR ?= build-web
 FUZZERS := settings_fuzz:tests/fuzz/corpus recording_fuzz:tests/fuzz/recordings \
 	replay_fuzz:tests/fuzz/recordings bindings_fuzz:tests/fuzz/bindings \
 	sheet_fuzz:tests/assets/sprites,examples/platformer/data \
-	map_fuzz:tests/assets/maps,examples/platformer/data
+	map_fuzz:tests/assets/maps,examples/platformer/data pad_mappings_fuzz:tests/fuzz/pad-mappings
 FUZZ_SECONDS ?= $(shell expr 180 / $(words $(FUZZERS)))
 JOBS ?= $(shell nproc)
 

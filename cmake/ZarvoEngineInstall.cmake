@@ -52,12 +52,17 @@ install(FILES
 install(DIRECTORY ${ZarvoEngine_DATA_DIR}/ DESTINATION ${ZARVO_DATA_DIR})
 
 # The licences of what a game's program holds, one folder each, for its packages: the engine's,
-# the window font's, the JSON library's (compiled in) and, in a cross build, those of the static
-# libraries, which their build keeps in the libraries' prefix.
+# the window font's, the JSON library's (compiled in), on Linux SDL's for its database of pads
+# (compiled in: src/platform/SdlPadMappings.cpp) and, in a cross build, those of the static
+# libraries, which their build keeps in the libraries' prefix (SDL2's among them on the web).
 set(ZarvoEngine_LICENSES_DIR ${PROJECT_BINARY_DIR}/licenses)
 file(REMOVE_RECURSE ${ZarvoEngine_LICENSES_DIR})
 file(COPY ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${ZarvoEngine_LICENSES_DIR}/ZarvoEngine)
 file(COPY ${PROJECT_SOURCE_DIR}/data/Vedra-LICENSE DESTINATION ${ZarvoEngine_LICENSES_DIR}/Vedra)
+if(ZARVO_PLATFORM STREQUAL Linux)
+  configure_file(${PROJECT_SOURCE_DIR}/src/platform/SdlPadMappings-LICENSE.txt
+    ${ZarvoEngine_LICENSES_DIR}/SDL2/LICENSE.txt COPYONLY)
+endif()
 find_file(ZARVO_JSON_COPYRIGHT copyright PATHS /usr/share/doc/nlohmann-json3-dev NO_DEFAULT_PATH
   NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(COPY ${ZARVO_JSON_COPYRIGHT} DESTINATION ${ZarvoEngine_LICENSES_DIR}/nlohmann-json)

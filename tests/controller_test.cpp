@@ -174,18 +174,27 @@ struct SettleButton {
 };
 const SettleButton standardSettleButton{BTN_THUMBR, 14};
 
-// The probe on an X server of its own, with the virtual pad plugged in and its window focused.
+// The probe on an X server of its own, with the virtual pad plugged in and its window focused,
+// and the player's own pad mappings (userFile("gamecontrollerdb.txt")), if any.
 class ControllerProbe {
 public:
     explicit ControllerProbe(const PadDescription& description = PadDescription::standard(),
-                             SettleButton settle = standardSettleButton)
+                             SettleButton settle = standardSettleButton,
+                             const std::string& playersMappings = "")
         : pad({description}), _settle(settle) {
         const std::filesystem::path fifo = sandbox.directory() / "commands";
         if (mkfifo(fifo.c_str(), 0600) != 0 ||
             (_commands = open(fifo.c_str(), O_RDWR | O_CLOEXEC)) < 0)
             throw std::runtime_error("cannot make the probe's command FIFO");
+        const std::filesystem::path userFolders = pad.home() / "config";
+        if (!playersMappings.empty()) {
+            std::filesystem::create_directories(userFolders / "controller_probe");
+            writeFile(userFolders / "controller_probe" / "gamecontrollerdb.txt", playersMappings);
+        }
         _probe =
-            std::make_unique<Program>(sandbox, combined(server->environment(), pad.environment()),
+            std::make_unique<Program>(sandbox,
+                                      combined(combined(server->environment(), pad.environment()),
+                                               {{"XDG_CONFIG_HOME", userFolders.string()}}),
                                       CONTROLLER_PROBE, std::vector{fifo.string()});
         if (!_probe->waitForOutput("joysticks 1\n", 20s))
             throw std::runtime_error("the probe did not start with the pad:\n" + _probe->output() +
@@ -547,14 +556,17 @@ INSTANTIATE_TEST_SUITE_P(Controller, ScanTest, ::testing::ValuesIn(scanCases),
                              return info.param.name;
                          });
 
-// The standard layout by position, on pads of different code sets: which pad button each face
-// button, shoulder, select, start and d-pad direction presses.
+// The standard layout by position, on pads of different code sets and ids: which pad button each
+// face button, shoulder, select, start and d-pad direction presses. A pad SDL's database knows is
+// laid out by it (in SDL's numbering of the device's codes), others by the kernel's codes.
 struct LayoutCase {
     std::string name;
     PadDescription pad;
     SettleButton settle;
     bool laidOut;
     std::vector<std::pair<PadInput, int>> presses; // an input and the pad button it presses, or 0
+    std::string gamesMapping = {};                 // a line the game adds (addPadMappings)
+    std::string playersMappings = {};              // the player's file
 };
 
 void PrintTo(const LayoutCase& layout, std::ostream* out) {
@@ -595,7 +607,95 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
     return a;
 }
 
+// xpad's Xbox 360 pad over USB: BTN_X (0x133, also named BTN_NORTH) is its left face button,
+// BTN_Y (0x134, BTN_WEST) its top one. The triggers are ABS_Z and ABS_RZ, so the hat is stick 3.
+PadDescription xbox360(PadIds ids = {BUS_USB, 0x045e, 0x028e, 0x0114}) {
+    return {"Microsoft X-Box 360 pad",
+            {{ABS_X, AXIS_MIN, AXIS_MAX},
+             {ABS_Y, AXIS_MIN, AXIS_MAX},
+             {ABS_Z, 0, 255},
+             {ABS_RX, AXIS_MIN, AXIS_MAX},
+             {ABS_RY, AXIS_MIN, AXIS_MAX},
+             {ABS_RZ, 0, 255},
+             {ABS_HAT0X, -1, 1},
+             {ABS_HAT0Y, -1, 1}},
+            {BTN_A, BTN_B, BTN_X, BTN_Y, BTN_TL, BTN_TR, BTN_SELECT, BTN_START, BTN_MODE,
+             BTN_THUMBL, BTN_THUMBR},
+            ids};
+}
+const std::vector<std::pair<PadInput, int>> xbox360Buttons = {
+    {code(BTN_A), PAD_B},           {code(BTN_B), PAD_A},         {code(BTN_X), PAD_Y},
+    {code(BTN_Y), PAD_X},           {code(BTN_TL), PAD_L},        {code(BTN_TR), PAD_R},
+    {code(BTN_SELECT), PAD_SELECT}, {code(BTN_START), PAD_START}, {code(BTN_MODE), 0},
+    {axis(ABS_Z, 255), 0}};
+
+// hid-sony's DualShock 4 over USB, which follows the kernel's names: BTN_WEST is its left button.
+const PadDescription dualShock4 = {"Sony Interactive Entertainment Wireless Controller",
+                                   {{ABS_X, 0, 255},
+                                    {ABS_Y, 0, 255},
+                                    {ABS_Z, 0, 255},
+                                    {ABS_RX, 0, 255},
+                                    {ABS_RY, 0, 255},
+                                    {ABS_RZ, 0, 255},
+                                    {ABS_HAT0X, -1, 1},
+                                    {ABS_HAT0Y, -1, 1}},
+                                   {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, BTN_TL, BTN_TR,
+                                    BTN_TL2, BTN_TR2, BTN_SELECT, BTN_START, BTN_MODE, BTN_THUMBL,
+                                    BTN_THUMBR},
+                                   {BUS_USB, 0x054c, 0x09cc, 0x8111}};
+
+// SDL numbers buttons from BTN_JOYSTICK up, then the codes below it, every key code counted;
+// Allegro numbers them from BTN_MISC up, joystick buttons only: this pad's BTN_0 is Allegro's
+// button 0 and SDL's b7 (after KEY_HOMEPAGE, b6). Its one hat is ABS_HAT1X/Y, SDL's hat 0.
+const PadDescription shiftedPad = {
+    "Zarvo Shifted Pad",
+    {{ABS_X, AXIS_MIN, AXIS_MAX},
+     {ABS_Y, AXIS_MIN, AXIS_MAX},
+     {ABS_HAT1X, -1, 1},
+     {ABS_HAT1Y, -1, 1}},
+    {KEY_HOMEPAGE, BTN_0, BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, BTN_START, BTN_THUMBR},
+    {BUS_USB, 0x1209, 0x0001, 0x0100}};
+
 const LayoutCase layoutCases[] = {
+    {"Xbox360ByTheDatabase", xbox360(), {BTN_THUMBR, 10}, true, xbox360Buttons + hatDirections},
+    {"DualShock4ByTheDatabase",
+     dualShock4,
+     {BTN_THUMBR, 12},
+     true,
+     faceButtons + hatDirections +
+         std::vector<std::pair<PadInput, int>>{{code(BTN_TL2), 0}, {code(BTN_TR2), 0}}},
+    // The same codes from a pad the database does not know: the kernel's names decide.
+    {"UnknownPadByTheKernelsCodes",
+     xbox360({BUS_USB, 0x1209, 0x0002, 0x0114}),
+     {BTN_THUMBR, 10},
+     true,
+     {{code(BTN_A), PAD_B}, {code(BTN_X), PAD_X}, {code(BTN_Y), PAD_Y}}},
+    // The game's line above the database's: its A and B swapped.
+    {"GamesLine",
+     xbox360(),
+     {BTN_THUMBR, 10},
+     true,
+     {{code(BTN_A), PAD_A}, {code(BTN_B), PAD_B}, {code(BTN_X), PAD_Y}},
+     "030000005e0400008e02000014010000,Swapped,a:b1,b:b0,x:b2,y:b3,"},
+    {"PlayersLineInSdlsNumbering",
+     shiftedPad,
+     {BTN_THUMBR, 6},
+     true,
+     {{code(BTN_SOUTH), PAD_B},
+      {code(BTN_EAST), PAD_A},
+      {code(BTN_WEST), PAD_Y},
+      {code(BTN_NORTH), PAD_X},
+      {code(BTN_0), PAD_START},
+      {code(BTN_START), PAD_L},
+      {axis(ABS_HAT1Y, -1), PAD_UP},
+      {axis(ABS_HAT1Y, 1), PAD_DOWN},
+      {axis(ABS_X, AXIS_MIN), PAD_LEFT},
+      {axis(ABS_X, AXIS_MAX), PAD_RIGHT},
+      {axis(ABS_HAT1X, 1), 0}},
+     "",
+     "# the player's own\n"
+     "03000000091200000100000000010000,Zarvo Shifted Pad,a:b0,b:b1,x:b3,y:b2,start:b7,"
+     "leftshoulder:b4,dpup:h0.1,dpdown:h0.4,dpleft:-a0,dpright:+a0,platform:Linux,\n"},
     // BTN_C and BTN_Z lie between the face buttons' codes and shift the library's numbers.
     {"EveryGamepadCodeAndAHat", PadDescription::standard(), standardSettleButton, true,
      faceButtons + hatDirections +
@@ -639,9 +739,12 @@ class StandardLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(StandardLayoutTest, PutsEachButtonWhereItSits) {
     const LayoutCase& layout = GetParam();
-    ControllerProbe probe(layout.pad, layout.settle);
+    ControllerProbe probe(layout.pad, layout.settle, layout.playersMappings);
     probe.ask("add " + std::to_string(PAD_UP) + " " + std::to_string(ALLEGRO_KEY_W) +
               " 0 0 0 0 -1");
+    if (!layout.gamesMapping.empty()) {
+        EXPECT_EQ(probe.ask("mappings " + layout.gamesMapping), "1");
+    }
     EXPECT_EQ(probe.ask("standard 0"), layout.laidOut ? "1" : "0");
     for (const auto& [input, expected] : layout.presses) {
         SCOPED_TRACE(std::to_string(input.code) + " " + std::to_string(input.value));

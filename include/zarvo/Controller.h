@@ -126,6 +126,13 @@ using PadLayout = std::array<PadInput, MAX_BUTTONS>;
 // knows; inputs the pad lacks are left without an input.
 std::optional<PadLayout> standardLayout(int place);
 
+// Adds mappings in the format of SDL's game controller database (gamecontrollerdb.txt: one pad a
+// line, "GUID,name,a:b0,b:b1,...", lines for other platforms, malformed ones and the fields the
+// engine does not use skipped) to those by which the standard layout finds a pad's buttons on
+// Linux (see docs/engine.md): above SDL's own, below the player's file. A line for a pad already
+// known replaces its mapping. Returns how many lines were taken.
+int addPadMappings(const std::string& text);
+
 class Controller;
 
 // Names a controller without keeping it, for the engine's input, its rebind and a recorded

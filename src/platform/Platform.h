@@ -87,7 +87,8 @@ void keepJoystickLibrariesLoaded();
 
 // Lays out `joystick` by position (Controller.h's standardLayout): false when the pad follows no
 // convention that tells where its buttons sit. Each platform's pads follow their own: Linux's
-// the kernel's gamepad codes (BTN_SOUTH, ...), read from the device; Windows' Allegro's XInput
+// SDL's game controller database where it knows the pad, otherwise the kernel's gamepad codes
+// (BTN_SOUTH, ...), read from the device; Windows' Allegro's XInput
 // button names ("A", "LB", "UP DPAD", ...); a browser's its standard gamepad mapping, whose
 // button numbers Allegro's SDL driver passes through (0 bottom, 1 right, 2 left, 3 top, 4 and 5
 // the shoulders, 8 select, 9 start, 12 to 15 the d-pad up, down, left, right).

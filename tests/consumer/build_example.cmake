@@ -30,7 +30,8 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/platformer)
 include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)
 unpack_packages(${WORK_DIR}/catch ${WORK_DIR}/catch-packages)
 expect_package_files(${WORK_DIR}/catch-packages/tar.gz/catch-1.0-Linux catch data/catch.wav
-  licenses/ZarvoEngine/LICENSE licenses/Vedra/Vedra-LICENSE licenses/nlohmann-json/copyright)
+  licenses/ZarvoEngine/LICENSE licenses/Vedra/Vedra-LICENSE licenses/nlohmann-json/copyright
+  licenses/SDL2/LICENSE.txt)
 set(deb ${WORK_DIR}/catch-packages/deb)
 expect_package_files(${deb} usr/games/catch usr/lib/catch/data/catch.wav
   usr/share/doc/catch/copyright usr/share/doc/catch/licenses/ZarvoEngine/LICENSE)

@@ -8,6 +8,7 @@
 //   source ID                                    getButton(controller, ID, keys, joystick 0)
 //   scan ID                                      the free getButton(ID): the record, or "none"
 //   standard PLACE                               Controller::useStandardLayout(PLACE): 1 or 0
+//   mappings LINE                                addPadMappings(LINE): the lines taken
 //   key CODE                                     1 if Allegro sees key CODE down, else 0
 //   button B                                     joystick 0's button B as Allegro reads it
 //   axis S A                                     joystick 0's stick S axis A as Allegro reads it
@@ -43,8 +44,15 @@ void printRecord(const std::shared_ptr<Button>& record) {
 
 void execute(std::istringstream& command, std::unique_ptr<Controller>& controller) {
     std::string name;
+    command >> name;
+    if (name == "mappings") {
+        std::string line;
+        std::getline(command >> std::ws, line);
+        std::cout << addPadMappings(line) << "\n";
+        return;
+    }
     int id = 0;
-    command >> name >> id;
+    command >> id;
     if (name == "fresh") {
         controller.reset();
         controller = std::make_unique<Controller>();

@@ -25,7 +25,11 @@ VirtualPad::VirtualPad(const std::vector<PadDescription>& pads) {
     std::string config = "[joystick]\n";
     for (std::size_t i = 0; i < pads.size(); ++i) {
         const std::filesystem::path fifo = _home.path() / ("pad" + std::to_string(i));
-        std::string description = "name " + pads[i].name + "\n";
+        const PadIds& ids = pads[i].ids;
+        std::string description = "name " + pads[i].name + "\n" + "id " + std::to_string(ids.bus) +
+                                  " " + std::to_string(ids.vendor) + " " +
+                                  std::to_string(ids.product) + " " + std::to_string(ids.version) +
+                                  "\n";
         for (const PadAxis& axis : pads[i].axes)
             description += "axis " + std::to_string(axis.code) + " " +
                            std::to_string(axis.minimum) + " " + std::to_string(axis.maximum) + "\n";

@@ -14,10 +14,19 @@ struct PadAxis {
     int maximum;
 };
 
+// What EVIOCGID reports of a pad; all 0 by default, a pad that SDL's database does not know.
+struct PadIds {
+    int bus = 0; // BUS_USB, ...
+    int vendor = 0;
+    int product = 0;
+    int version = 0;
+};
+
 struct PadDescription {
     std::string name;
     std::vector<PadAxis> axes;
     std::vector<int> buttons; // BTN_SOUTH, ...
+    PadIds ids = {};
 
     // A pad named `name` with ABS_X/ABS_Y and ABS_RX/ABS_RY from -32768 to 32767, the d-pad as
     // ABS_HAT0X/ABS_HAT0Y from -1 to 1 and the 15 buttons BTN_SOUTH..BTN_THUMBR. Allegro sees

@@ -4,6 +4,7 @@
  *
  * A FIFO is a pad when a description file "<fifo path>.pad" exists beside it:
  *     name <device name>
+ *     id <bus> <vendor> <product> <version>
  *     axis <ABS_ code> <minimum> <maximum>
  *     button <KEY_/BTN_ code>
  * Every other descriptor and request goes to the real ioctl (which fails on a FIFO). */
@@ -20,6 +21,7 @@
 
 struct pad {
     char name[256];
+    struct input_id id;
     unsigned char abs_bits[ABS_CNT / 8];
     unsigned char key_bits[KEY_CNT / 8];
     struct input_absinfo abs[ABS_CNT];
@@ -47,9 +49,15 @@ static int read_description(int fd, struct pad* pad) {
     char line[256];
     while (fgets(line, sizeof line, file)) {
         int code, minimum, maximum;
+        unsigned bus, vendor, product, version;
         if (strncmp(line, "name ", 5) == 0) {
             snprintf(pad->name, sizeof pad->name, "%s", line + 5);
             pad->name[strcspn(pad->name, "\n")] = '\0';
+        } else if (sscanf(line, "id %u %u %u %u", &bus, &vendor, &product, &version) == 4) {
+            pad->id.bustype = bus;
+            pad->id.vendor = vendor;
+            pad->id.product = product;
+            pad->id.version = version;
         } else if (sscanf(line, "axis %d %d %d", &code, &minimum, &maximum) == 3 && code >= 0 &&
                    code < ABS_CNT) {
             set_bit(pad->abs_bits, code);
@@ -72,14 +80,18 @@ static int answer(void* out, size_t size, const void* data, size_t length) {
     return (int)length;
 }
 
-/* Allegro 5.2's driver asks for the name, the button and axis bitmaps and each axis' range;
- * returns 0 for any other request. */
+/* Allegro 5.2's driver asks for the name, the button and axis bitmaps and each axis' range, the
+ * engine for the ids too; returns 0 for any other request. */
 static int pad_ioctl(const struct pad* pad, unsigned long request, void* arg, int* result) {
     const unsigned int nr = _IOC_NR(request);
     const size_t size = _IOC_SIZE(request);
     if (nr == _IOC_NR(EVIOCGNAME(0)))
         *result = answer(arg, size, pad->name, strlen(pad->name) + 1);
-    else if (nr == _IOC_NR(EVIOCGBIT(EV_KEY, 0)))
+    else if (nr == _IOC_NR(EVIOCGID)) {
+        /* Unlike the others, the kernel's answer is 0. */
+        answer(arg, size, &pad->id, sizeof pad->id);
+        *result = 0;
+    } else if (nr == _IOC_NR(EVIOCGBIT(EV_KEY, 0)))
         *result = answer(arg, size, pad->key_bits, sizeof pad->key_bits);
     else if (nr == _IOC_NR(EVIOCGBIT(EV_ABS, 0)))
         *result = answer(arg, size, pad->abs_bits, sizeof pad->abs_bits);
