@@ -22,7 +22,13 @@ struct Parts {
     void (*soundStarted)(const std::string& offReason) = nullptr;
     // The window's font from `file`, `size` pixels high; without anti-aliasing if `pixelFont`.
     ALLEGRO_FONT* (*loadFont)(const char* file, int size, bool pixelFont) = nullptr;
+    // Told before each step the sync test runs: the step's number, and whether it runs `again`;
+    // a number below 0 once the steps are through.
+    void (*soundsOfStep)(long long step, bool again) = nullptr;
 };
+
+// The most steps the sync test goes back to run again.
+const int MOST_STEPS_RUN_AGAIN = 8;
 
 // The one table, made at its first use: a part's static object may fill it before the engine's
 // own statics are made.

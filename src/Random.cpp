@@ -1,5 +1,6 @@
 #include "Random.h"
 
+#include <zarvo/GameState.h>
 #include <zarvo/Misc.h>
 
 #include <algorithm>
@@ -61,6 +62,20 @@ void drawFrom(RandomGenerator next) {
 
 void filterSeeds(std::function<std::uint32_t(std::uint32_t)> filter) {
     seedFilter = std::move(filter);
+}
+
+void writeRandomState(GameState& state) {
+    state.write(exampleState);
+    state.write(pcg32.state());
+    state.write(pcg32.increment());
+}
+
+void readRandomState(GameState& state) {
+    std::uint64_t pcgState, increment;
+    state.read(exampleState);
+    state.read(pcgState);
+    state.read(increment);
+    pcg32 = Pcg32::at(pcgState, increment);
 }
 
 } // namespace zarvo

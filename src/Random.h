@@ -9,6 +9,8 @@
 
 namespace zarvo {
 
+class GameState;
+
 // PCG32 (pcg32_srandom_r and pcg32_random_r of PCG's C library, pcg-random.org): 64 bits of
 // state, 32 of output, in integer arithmetic only, so the same numbers on every platform.
 class Pcg32 {
@@ -30,6 +32,16 @@ public:
     // One of 0 .. count - 1, each as likely, for a count of at least 1 (Lemire's method: the few
     // outputs that would favour some values are drawn again).
     std::uint32_t below(std::uint32_t count);
+
+    // Where it is: its state and its stream.
+    std::uint64_t state() const { return _state; }
+    std::uint64_t increment() const { return _increment; }
+    static Pcg32 at(std::uint64_t state, std::uint64_t increment) {
+        Pcg32 generator{0, 0};
+        generator._state = state;
+        generator._increment = increment;
+        return generator;
+    }
 
 private:
     std::uint64_t _state = 0;
@@ -54,6 +66,10 @@ void drawFrom(RandomGenerator generator);
 // returns: a recorded session keeps the seeds, its replay gives its own in their place. An empty
 // filter leaves the seeds as they are.
 void filterSeeds(std::function<std::uint32_t(std::uint32_t)> filter);
+
+// The generators' states with a game's state, so that a step run again draws the same numbers.
+void writeRandomState(GameState& state);
+void readRandomState(GameState& state);
 
 } // namespace zarvo
 

@@ -1,6 +1,7 @@
 #include <zarvo/Sound.h>
 
 #include "FileContent.h"
+#include "Parts.h"
 #include "Platform.h"
 #include "SoundOutput.h"
 #include <zarvo/Misc.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <unistd.h>
 #include <utility>
@@ -28,6 +30,18 @@ constexpr unsigned int STREAM_PIECE_SAMPLES = 2048;
 std::string offReason = "the window has not started the audio";
 float volume = 1.0f;
 bool mute = false;
+
+// The plays of the last steps the sync test may run again, by step: a step run again plays
+// nothing, and each of its plays gives the handle the same play gave the first time.
+struct StepPlays {
+    long long step;
+    std::vector<std::optional<ALLEGRO_SAMPLE_ID>> plays; // none: a play of no voice
+};
+std::deque<StepPlays> stepPlays;
+// The step running (-1: none, or not told), whether it runs again, and the plays it made so far.
+long long stepRunning = -1;
+bool runningAgain = false;
+std::size_t playsSoFar = 0;
 
 void applyMasterGain() {
     if (soundOn())
@@ -123,6 +137,17 @@ bool kindUnreadable(const std::string& file, const char* kind, std::string& erro
 
 } // namespace
 
+void soundsOfStep(long long step, bool again) {
+    stepRunning = step;
+    runningAgain = again && step >= 0;
+    playsSoFar = 0;
+    if (step < 0 || again)
+        return;
+    stepPlays.push_back({step, {}});
+    if (stepPlays.size() > MOST_STEPS_RUN_AGAIN + 1)
+        stepPlays.pop_front();
+}
+
 void soundStarted(const std::string& reason) {
     offReason = reason;
     applyMasterGain();
@@ -142,6 +167,8 @@ const std::string& soundOffReason() {
 }
 
 void setMasterVolume(float masterVolume) {
+    if (runningAgain)
+        return;
     volume = masterVolume;
     applyMasterGain();
 }
@@ -151,6 +178,8 @@ float masterVolume() {
 }
 
 void setMuted(bool muted) {
+    if (runningAgain)
+        return;
     mute = muted;
     applyMasterGain();
 }
@@ -161,7 +190,7 @@ bool muted() {
 
 void SoundHandle::stop() const {
     // Beyond the library's end its plays are gone, and so is what the handle names.
-    if (!_given || !libraryHolds())
+    if (!_given || !libraryHolds() || runningAgain)
         return;
     ALLEGRO_SAMPLE_ID id = _id;
     al_stop_sample(&id);
@@ -212,12 +241,24 @@ double Sound::seconds() const {
 SoundHandle Sound::play(const SoundPlay& how) const {
     if (!_sample || !soundOn())
         return {};
-    const float pan = how.pan ? std::clamp(*how.pan, -1.0f, 1.0f) : ALLEGRO_AUDIO_PAN_NONE;
-    ALLEGRO_SAMPLE_ID id;
-    if (!al_play_sample(_sample, how.volume, pan, how.speed,
-                        how.loop ? ALLEGRO_PLAYMODE_LOOP : ALLEGRO_PLAYMODE_ONCE, &id))
+    // The step's plays, in order, a play of no voice too.
+    StepPlays* const plays = stepRunning >= 0 && !stepPlays.empty() ? &stepPlays.back() : nullptr;
+    if (runningAgain) {
+        for (const StepPlays& first : stepPlays)
+            if (first.step == stepRunning && playsSoFar < first.plays.size()) {
+                const std::optional<ALLEGRO_SAMPLE_ID>& id = first.plays[playsSoFar++];
+                return id ? SoundHandle(*id) : SoundHandle();
+            }
         return {};
-    return SoundHandle(id);
+    }
+    const float pan = how.pan ? std::clamp(*how.pan, -1.0f, 1.0f) : ALLEGRO_AUDIO_PAN_NONE;
+    ALLEGRO_SAMPLE_ID id{};
+    const bool played =
+        al_play_sample(_sample, how.volume, pan, how.speed,
+                       how.loop ? ALLEGRO_PLAYMODE_LOOP : ALLEGRO_PLAYMODE_ONCE, &id);
+    if (plays)
+        plays->plays.push_back(played ? std::optional(id) : std::nullopt);
+    return played ? SoundHandle(id) : SoundHandle();
 }
 
 Music::~Music() {
@@ -324,7 +365,7 @@ void Music::setPlaying(bool playing) {
 }
 
 void Music::play(bool loop) {
-    if (empty())
+    if (empty() || runningAgain)
         return;
     stop();
     const ALLEGRO_PLAYMODE mode = loop ? ALLEGRO_PLAYMODE_LOOP : ALLEGRO_PLAYMODE_ONCE;
@@ -336,21 +377,21 @@ void Music::play(bool loop) {
 }
 
 void Music::pause() {
-    if (playing()) {
+    if (playing() && !runningAgain) {
         al_set_mixer_playing(_mixer, false);
         _paused = true;
     }
 }
 
 void Music::resume() {
-    if (_paused) {
+    if (_paused && !runningAgain) {
         al_set_mixer_playing(_mixer, true);
         _paused = false;
     }
 }
 
 void Music::stop() {
-    if (empty())
+    if (empty() || runningAgain)
         return;
     // Stopped, an instance goes back to its start; a stream is taken back to it.
     setPlaying(false);
@@ -368,6 +409,8 @@ bool Music::playing() const {
 }
 
 void Music::setVolume(float volume) {
+    if (runningAgain)
+        return;
     _volume = volume;
     if (_mixer)
         al_set_mixer_gain(_mixer, volume);

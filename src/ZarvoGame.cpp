@@ -3,14 +3,37 @@
 #include "EngineLog.h"
 #include "FrameInput.h"
 #include "Pads.h"
+#include "Parts.h"
 #include "Platform.h"
+#include "Random.h"
 #include "Session.h"
 
 #include <zarvo/Data.h>
+#include <zarvo/Misc.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <deque>
 
 namespace zarvo {
+
+namespace {
+
+void soundsOfStep(long long step, bool again) {
+    if (parts().soundsOfStep)
+        parts().soundsOfStep(step, again);
+}
+
+} // namespace
+
+struct ZarvoGame::SyncTest {
+    struct Kept {
+        GameState before;
+        FrameInput input;
+    };
+    std::size_t depth;
+    std::deque<Kept> steps;
+};
 
 ZarvoGame::ZarvoGame() : _liveInput(std::make_unique<FrameInput>()), _stepInput(_liveInput.get()) {}
 
@@ -51,6 +74,10 @@ bool ZarvoGame::recordTo(const std::string& file, const std::string& game) {
         _sessionError = "the game has started";
         return false;
     }
+    if (_syncTest) {
+        _sessionError = "a sync test runs";
+        return false;
+    }
     std::unique_ptr<Session> recording = Session::recording(file, game, _sessionError);
     if (!recording)
         return false;
@@ -60,6 +87,10 @@ bool ZarvoGame::recordTo(const std::string& file, const std::string& game) {
 }
 
 bool ZarvoGame::replayFrom(const std::string& file, const std::string& game) {
+    if (_syncTest) {
+        _sessionError = "a sync test runs";
+        return false;
+    }
     std::unique_ptr<Session> replay = Session::replay(file, game, _sessionError);
     if (!replay)
         return false;
@@ -93,6 +124,8 @@ ZarvoGame::sessionValue(const std::string& name, const nlohmann::json& live,
 }
 
 void ZarvoGame::rebind(Controller& pad, std::vector<int> buttons) {
+    if (_syncTest)
+        return;
     if (_replayedRebinding)
         _replayedRebinding = true;
     else
@@ -134,6 +167,81 @@ bool ZarvoGame::sessionBeforeStep() {
     return true;
 }
 
+bool ZarvoGame::syncTest(int depth) {
+    if (depth < 1 || depth > MOST_STEPS_RUN_AGAIN) {
+        _sessionError = "a sync test goes back 1 to " + std::to_string(MOST_STEPS_RUN_AGAIN) +
+                        " steps, not " + std::to_string(depth);
+        return false;
+    }
+    if (_session) {
+        _sessionError = "a session is recorded or replayed";
+        return false;
+    }
+    _syncTest = std::make_unique<SyncTest>();
+    _syncTest->depth = static_cast<std::size_t>(depth);
+    return true;
+}
+
+bool ZarvoGame::saveAll(GameState& state) const {
+    state.write(_steps);
+    writeRandomState(state);
+    return saveState(state);
+}
+
+void ZarvoGame::loadAll(GameState state) {
+    state.rewind();
+    state.read(_steps);
+    readRandomState(state);
+    loadState(state);
+}
+
+void ZarvoGame::failSyncTest(const std::string& line) {
+    _syncTestFailed = true;
+    logFailure(0, "sync test: " + line + "\n");
+    quit();
+}
+
+void ZarvoGame::checkedStep() {
+    SyncTest& sync = *_syncTest;
+    SyncTest::Kept kept{GameState(), *_liveInput};
+    if (!saveAll(kept.before)) {
+        failSyncTest("the game saves no state (saveState)");
+        return;
+    }
+    sync.steps.push_back(std::move(kept));
+    if (sync.steps.size() > sync.depth)
+        sync.steps.pop_front();
+    soundsOfStep(_steps, false);
+    step(stepSeconds());
+    ++_steps;
+    GameState after;
+    saveAll(after);
+
+    // Back to the oldest step kept, then each step kept again, its state after compared with the
+    // one the step gave the first time: the state before the next step kept, or `after`.
+    const Input* liveInput = _stepInput;
+    loadAll(sync.steps.front().before);
+    for (std::size_t i = 0; i < sync.steps.size() && !_syncTestFailed; ++i) {
+        const long long number = _steps;
+        _stepInput = &sync.steps[i].input;
+        soundsOfStep(number, true);
+        step(stepSeconds());
+        ++_steps;
+        GameState again;
+        saveAll(again);
+        const GameState& first = i + 1 < sync.steps.size() ? sync.steps[i + 1].before : after;
+        if (again.bytes() != first.bytes()) {
+            char checksums[64];
+            std::snprintf(checksums, sizeof checksums, "%08x, then %08x", first.checksum(),
+                          again.checksum());
+            failSyncTest("step " + std::to_string(number) +
+                         " gives another state when run again (checksum " + checksums + ")");
+        }
+    }
+    soundsOfStep(-1, false);
+    _stepInput = liveInput;
+}
+
 int ZarvoGame::run() {
     if (init() != 0) {
         release();
@@ -163,7 +271,7 @@ int ZarvoGame::finish() {
     release();
     if (done() != 0)
         return engineLog(3, "- done Game error !\n");
-    return 0;
+    return _syncTestFailed ? 4 : 0;
 }
 
 void ZarvoGame::frame() {
@@ -177,6 +285,10 @@ void ZarvoGame::frame() {
         closeInputStep();
         if (!sessionBeforeStep())
             continue;
+        if (_syncTest) {
+            checkedStep();
+            continue;
+        }
         step(stepSeconds());
         if (_session)
             _session->afterStep(*_liveInput, rebinding());

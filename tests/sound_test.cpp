@@ -146,6 +146,9 @@ protected:
                        program, arguments);
     }
 
+    // Runs the programme of tests/programs/sound_game.cpp in `mode` and checks what is heard.
+    void hearProgramme(const char* mode);
+
     Sandbox sandbox;
     TempDirectory home{"zarvo-sound"};
     std::filesystem::path heardFile = home.path() / "heard.wav";
@@ -155,9 +158,18 @@ protected:
 // loops together, one stopped (a stale handle stopped meanwhile stops neither); nothing while
 // muted; the music looped, paused, resumed and stopped; and the music and a loop at half the
 // master volume, still playing when the game ends, its objects destroyed after the library.
+// Heard the same under the sync test, each step run again four times: the steps run again play
+// nothing, and their plays' handles still stop the loops.
 TEST_F(SoundTest, WhatAGamePlaysIsHeard) {
+    for (const char* mode : {"play", "sync-play"}) {
+        SCOPED_TRACE(mode);
+        hearProgramme(mode);
+    }
+}
+
+void SoundTest::hearProgramme(const char* mode) {
     Program game =
-        startGame("wave", {"play", (ASSETS / "tone.wav").string(), (ASSETS / "tone.ogg").string()});
+        startGame("wave", {mode, (ASSETS / "tone.wav").string(), (ASSETS / "tone.ogg").string()});
     ASSERT_EQ(game.wait(60s), 0) << game.output() << game.errorOutput();
     EXPECT_EQ(game.output().rfind("sound on\n", 0), 0u) << game.output();
     EXPECT_NE(game.output().find("done\n"), std::string::npos) << game.output();

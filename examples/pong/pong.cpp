@@ -8,7 +8,8 @@
 // FILE` plays it back (a key stops it); the replay of a session cut short, left in FILE.part,
 // plays what it holds, then says so. After "attractSeconds" without input pong plays a recording
 // of its own, data/attract.zrec, until a key is pressed. At its end pong prints one line with its
-// final state: "pong: score L R, ball at X Y moving DX DY".
+// final state: "pong: score L R, ball at X Y moving DX DY". `pong --sync-test` plays with every
+// step checked to be deterministic (ZarvoGame::syncTest), without the attract mode.
 #include <zarvo/Data.h>
 #include <zarvo/Misc.h>
 #include <zarvo/Player.h>
@@ -21,8 +22,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <ctime>
+#include <string>
 
 using namespace zarvo;
 
@@ -129,14 +130,41 @@ public:
         return 0;
     }
 
-    // Called before run: the attract mode waits while a session is recorded.
+    // Called before run: the attract mode waits while a session is recorded or the steps are
+    // sync tested.
     void recording() { _recorded = true; }
     bool recorded() const { return _recorded; }
+    void syncTesting() { _syncTested = true; }
+
+    // Everything the steps change, for the sync test.
+    bool saveState(GameState& state) const override {
+        for (const Paddle& paddle : _paddles) {
+            state.write(paddle.x);
+            state.write(paddle.y);
+            state.write(paddle.score);
+        }
+        for (float value : {_ballX, _ballY, _ballDX, _ballDY})
+            state.write(value);
+        state.write(_idleSteps);
+        state.write(_attract);
+        return true;
+    }
+    void loadState(GameState& state) override {
+        for (Paddle& paddle : _paddles) {
+            state.read(paddle.x);
+            state.read(paddle.y);
+            state.read(paddle.score);
+        }
+        for (float* value : {&_ballX, &_ballY, &_ballDX, &_ballDY})
+            state.read(*value);
+        state.read(_idleSteps);
+        state.read(_attract);
+    }
 
     void step(double) override {
         const Input& in = input();
         // The attract mode starts with the next step, as the recording did.
-        if (!replaying() && !_recorded && idleTooLong()) {
+        if (!replaying() && !_recorded && !_syncTested && idleTooLong()) {
             startAttract();
             return;
         }
@@ -312,6 +340,7 @@ private:
     long long _idleSteps = 0;
     bool _attract = false;
     bool _recorded = false;
+    bool _syncTested = false;
     std::string _replayed;
     PlayerManager _players;
     Paddle _paddles[2]{};
@@ -336,8 +365,11 @@ int main(int argc, char** argv) {
                          pong.sessionError().c_str());
             return 1;
         }
+    } else if (argc == 2 && std::strcmp(argv[1], "--sync-test") == 0) {
+        pong.syncTest();
+        pong.syncTesting();
     } else if (argc > 1) {
-        std::fputs("usage: pong [--record FILE | --replay FILE]\n", stderr);
+        std::fputs("usage: pong [--record FILE | --replay FILE | --sync-test]\n", stderr);
         return 2;
     }
     const int status = pong.run();

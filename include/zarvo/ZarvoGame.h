@@ -2,6 +2,7 @@
 #define ZARVO_ZARVOGAME_H
 
 #include <zarvo/Controller.h>
+#include <zarvo/GameState.h>
 #include <zarvo/Input.h>
 #include <zarvo/Rebind.h>
 #include <zarvo/Window.h>
@@ -46,8 +47,9 @@ public:
 
     // Plays the game: init, the frames until quit, then done; the window and the library's
     // objects are released before run returns. 0 on success, 1 when init failed (or made no
-    // window), 3 when done failed. In a browser the browser calls each frame: run does not
-    // return, and the page learns the status when the game ends.
+    // window), 3 when done failed, 4 when the sync test found a step that is not deterministic.
+    // In a browser the browser calls each frame: run does not return, and the page learns the
+    // status when the game ends.
     int run();
 
     // Before run: the session is recorded as it goes, as a recording of `game` (the game's own
@@ -65,6 +67,18 @@ public:
     // that session ended).
     const std::string& sessionError() const { return _sessionError; }
 
+    // Before run: each step is checked to be deterministic. After each step the engine puts the
+    // game back as it was `depth` steps before (saveState, loadState, and the engine's own part:
+    // the step count and random's generators) and runs those steps again with the input they
+    // had, comparing the states step by step. The first step that gives another state is named
+    // in one line ("sync test: step N ...") and ends the game: run then gives 4. The steps run
+    // again play no sound and start no rebind; no rebind runs during a sync test. false, with
+    // sessionError, for a depth other than 1 to 8, or with a session recorded or replayed (or
+    // the other way round).
+    bool syncTest(int depth = 4);
+    // Whether a step gave another state when run again.
+    bool syncTestFailed() const { return _syncTestFailed; }
+
 protected:
     // Makes the window and whatever the game needs before its first step: 0 to go on. It calls
     // startWindow.
@@ -78,6 +92,12 @@ protected:
     virtual int done() = 0;
     // The window's close button was pressed: true (the default) ends the game, as quit does.
     virtual bool closeRequested() { return true; }
+    // The game's state for the sync test: everything its steps change, written into `state`
+    // (see GameState) in the order loadState reads it. false (as by default) for a game that
+    // keeps none: a sync test then ends at the first step.
+    virtual bool saveState(GameState& /*state*/) const { return false; }
+    // Puts the game back as `state`, made by saveState, says.
+    virtual void loadState(GameState& /*state*/) {}
 
     // The game ends after this step (or frame): no step follows, then done is called.
     void quit() { _quit = true; }
@@ -160,6 +180,12 @@ private:
     void endReplay(bool stopped);
     // The end of run: done, and the library's objects released.
     int finish();
+    // One step run and run again (syncTest).
+    void checkedStep();
+    // The game's state and the engine's part of it; loadAll puts both back.
+    bool saveAll(GameState& state) const;
+    void loadAll(GameState state);
+    void failSyncTest(const std::string& line);
     void release();
 
     Window _window;
@@ -181,6 +207,10 @@ private:
     std::string _sessionError;
     // run has passed init: a recording can no longer start.
     bool _started = false;
+    // The sync test's steps kept, each with the state before it and its input.
+    struct SyncTest;
+    std::unique_ptr<SyncTest> _syncTest;
+    bool _syncTestFailed = false;
 };
 
 } // namespace zarvo

@@ -15,6 +15,7 @@ const struct AudioPart {
         parts().initAcodecAddon = al_init_acodec_addon;
         parts().reserveSamples = [] { return al_reserve_samples(32); };
         parts().soundStarted = soundStarted;
+        parts().soundsOfStep = soundsOfStep;
     }
 } AUDIO_PART;
 

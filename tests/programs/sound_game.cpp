@@ -2,6 +2,8 @@
 // them, has static storage duration: it is destroyed after main, once the library has ended.
 //
 //   sound_game play <sound> <music>   plays the programme below, then ends
+//   sound_game sync-play <sound> <music>
+//                                     the same under the sync test: each step run again too
 //   sound_game load <file>...         loads each file as a sound and as music, and says how
 //
 // Its first line is "sound on" or "sound off: <why>". The programme, in steps: 30 the sound;
@@ -96,6 +98,8 @@ protected:
     }
 
     void draw() override {}
+    // Its steps change nothing but their count, which the engine keeps itself.
+    bool saveState(GameState&) const override { return true; }
 
     int done() override {
         std::printf("done\n");
@@ -126,6 +130,8 @@ SoundGame game;
 int main(int argc, char** argv) {
     game.arguments.assign(argv + 1, argv + argc);
     if (game.arguments.empty())
+        return 2;
+    if (game.arguments[0] == "sync-play" && !game.syncTest())
         return 2;
     return game.run();
 }

@@ -1,0 +1,81 @@
+// The sync test (ZarvoGame::syncTest) on real programs on a real X server: a deterministic game
+// passes it, one whose steps read the clock is caught at its first step, one that saves no state
+// is told so, and pong passes it while its players press keys (tests/programs/sync_game.cpp,
+// examples/pong).
+#include "Program.h"
+#include "Wait.h"
+#include "XClient.h"
+#include "XvfbSuite.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+// Last: Xlib's macros clash with GoogleTest's headers.
+#include <X11/keysym.h>
+
+using namespace std::chrono_literals;
+using namespace zarvo::test;
+
+namespace {
+
+class SyncTest : public XvfbSuite<> {
+protected:
+    Sandbox sandbox;
+};
+
+TEST_F(SyncTest, CatchesTheFirstStepThatIsNotDeterministic) {
+    const struct {
+        const char* argument;
+        int status;
+        std::string output;
+    } cases[] = {
+        {"", 0, "sync game: at \\d+ after 120 steps\n"},
+        {"clock", 4,
+         "sync test: step 0 gives another state when run again \\(checksum [0-9a-f]{8}, then "
+         "[0-9a-f]{8}\\)\nsync game: at \\d+ after 1 steps\n"},
+        {"stateless", 4,
+         "sync test: the game saves no state \\(saveState\\)\nsync game: at 0 after 0 steps\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.argument);
+        Program game(sandbox, server->environment(), SYNC_GAME,
+                     *row.argument ? std::vector<std::string>{row.argument}
+                                   : std::vector<std::string>{});
+        EXPECT_EQ(game.wait(60s), row.status) << game.errorOutput();
+        EXPECT_TRUE(std::regex_match(game.output(), std::regex(row.output))) << game.output();
+    }
+}
+
+// pong's paddles, its ball and its serves (random) go back and run again every step while both
+// players press their keys: no step differs, and pong ends on Escape with its final line.
+TEST_F(SyncTest, PongPassesWhilePlayed) {
+    Program pong(sandbox, server->environment(), PONG, {"--sync-test"});
+    XClient client(server->display());
+    const WindowId window = client.waitForWindow(pong.pid(), 30s);
+    client.focus(window);
+    // Where the ball is: the first white pixel, row by row; it moves every step.
+    const auto ball = [&] {
+        const Image picture = client.readPixels(window);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.at(x, y) == Rgb{255, 255, 255})
+                    return y * picture.width() + x;
+        return -1;
+    };
+    // Each key held while the ball moves 30 times.
+    for (const auto key : {XK_w, XK_Down, XK_s, XK_Up}) {
+        client.keyDown(key);
+        for (int moves = 0; moves < 30; ++moves) {
+            const int before = ball();
+            ASSERT_TRUE(waitUntil([&] { return ball() != before; }, 10s)) << pong.output();
+        }
+        client.keyUp(key);
+    }
+    client.tap(XK_Escape);
+    EXPECT_EQ(pong.wait(30s), 0) << pong.output() << pong.errorOutput();
+    EXPECT_EQ(pong.output().find("sync test:"), std::string::npos) << pong.output();
+    EXPECT_NE(pong.output().find("pong: score "), std::string::npos) << pong.output();
+}
+
+} // namespace
