@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <unistd.h>
 #include <utility>
@@ -37,7 +36,7 @@ struct StepPlays {
     long long step;
     std::vector<std::optional<ALLEGRO_SAMPLE_ID>> plays; // none: a play of no voice
 };
-std::deque<StepPlays> stepPlays;
+std::vector<StepPlays> stepPlays;
 // The step running (-1: none, or not told), whether it runs again, and the plays it made so far.
 long long stepRunning = -1;
 bool runningAgain = false;
@@ -145,7 +144,7 @@ void soundsOfStep(long long step, bool again) {
         return;
     stepPlays.push_back({step, {}});
     if (stepPlays.size() > MOST_STEPS_RUN_AGAIN + 1)
-        stepPlays.pop_front();
+        stepPlays.erase(stepPlays.begin());
 }
 
 void soundStarted(const std::string& reason) {

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 
 namespace zarvo {
 
@@ -32,7 +31,7 @@ struct ZarvoGame::SyncTest {
         FrameInput input;
     };
     std::size_t depth;
-    std::deque<Kept> steps;
+    std::vector<Kept> steps; // the oldest first
 };
 
 ZarvoGame::ZarvoGame() : _liveInput(std::make_unique<FrameInput>()), _stepInput(_liveInput.get()) {}
@@ -179,6 +178,7 @@ bool ZarvoGame::syncTest(int depth) {
     }
     _syncTest = std::make_unique<SyncTest>();
     _syncTest->depth = static_cast<std::size_t>(depth);
+    _checkedStep = &ZarvoGame::checkedStep;
     return true;
 }
 
@@ -210,7 +210,7 @@ void ZarvoGame::checkedStep() {
     }
     sync.steps.push_back(std::move(kept));
     if (sync.steps.size() > sync.depth)
-        sync.steps.pop_front();
+        sync.steps.erase(sync.steps.begin());
     soundsOfStep(_steps, false);
     step(stepSeconds());
     ++_steps;
@@ -285,8 +285,8 @@ void ZarvoGame::frame() {
         closeInputStep();
         if (!sessionBeforeStep())
             continue;
-        if (_syncTest) {
-            checkedStep();
+        if (_checkedStep) {
+            (this->*_checkedStep)();
             continue;
         }
         step(stepSeconds());

@@ -207,9 +207,12 @@ private:
     std::string _sessionError;
     // run has passed init: a recording can no longer start.
     bool _started = false;
-    // The sync test's steps kept, each with the state before it and its input.
+    // The sync test's steps kept, each with the state before it and its input; and its step,
+    // named only by syncTest, so that a game that never asks for it carries none of its code (a
+    // page's download).
     struct SyncTest;
     std::unique_ptr<SyncTest> _syncTest;
+    void (ZarvoGame::*_checkedStep)() = nullptr;
     bool _syncTestFailed = false;
 };
 
