@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <linux/input.h>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
@@ -156,6 +157,93 @@ TEST_P(NamedMappingTest, MapsAsTheSevenValueAddButtonDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controller, NamedMappingTest, ::testing::ValuesIn(namedMappingCases),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- Several inputs to a pad button ----
+
+struct InputsCase {
+    std::string name;
+    std::function<void(Controller&)> map;
+    std::string bindings; // PAD_A's
+};
+
+void PrintTo(const InputsCase& inputs, std::ostream* out) {
+    *out << inputs.name;
+}
+
+// No pad is connected here: the pad inputs name their pads by place.
+const InputsCase inputsCases[] = {
+    {"AddKeyAddsAKey",
+     [](Controller& c) {
+         c.mapKey(PAD_A, ALLEGRO_KEY_SPACE);
+         c.addKey(PAD_A, ALLEGRO_KEY_Z);
+     },
+     R"([{"key": "SPACE"}, {"key": "Z"}])"},
+    {"AKeyAddedTwiceIsOneKey",
+     [](Controller& c) {
+         c.mapKey(PAD_A, ALLEGRO_KEY_SPACE);
+         c.addKey(PAD_A, ALLEGRO_KEY_SPACE);
+     },
+     R"({"key": "SPACE"})"},
+    {"MapKeyReplacesTheKeysAndKeepsThePadInputs",
+     [](Controller& c) {
+         c.mapPadButton(PAD_A, 0, 0);
+         c.addKey(PAD_A, ALLEGRO_KEY_X);
+         c.addKey(PAD_A, ALLEGRO_KEY_Z);
+         c.mapKey(PAD_A, ALLEGRO_KEY_C);
+     },
+     R"({"key": "C", "place": 0, "button": 0})"},
+    {"MapPadButtonReplacesThePadInputsAndKeepsTheKeys",
+     [](Controller& c) {
+         c.mapKey(PAD_A, ALLEGRO_KEY_X);
+         c.addKey(PAD_A, ALLEGRO_KEY_Z);
+         c.mapPadButton(PAD_A, 0, 0);
+         c.addPadDirection(PAD_A, 0, DPAD_STICK, VERTICAL_AXIS, -1.0f);
+         c.mapPadButton(PAD_A, 1, 5);
+     },
+     R"([{"key": "X", "place": 1, "button": 5}, {"key": "Z"}])"},
+    {"MapKeyOfNoKeyLeavesNone",
+     [](Controller& c) {
+         c.mapKey(PAD_A, ALLEGRO_KEY_X);
+         c.addPadButton(PAD_A, 0, 2);
+         c.mapKey(PAD_A, NO_KEY);
+     },
+     R"({"place": 0, "button": 2})"},
+    {"AButtonAndADirectionOfOnePadShareARecord",
+     [](Controller& c) {
+         c.addPadButton(PAD_A, 0, 13);
+         c.addPadDirection(PAD_A, 0, DPAD_STICK, HORIZONTAL_AXIS, -1.0f);
+     },
+     R"({"place": 0, "button": 13, "stick": 2, "axis": 0, "direction": -1})"},
+    {"TwoButtonsOfOnePad",
+     [](Controller& c) {
+         c.addPadButton(PAD_A, 0, 0);
+         c.addPadButton(PAD_A, 0, 3);
+         c.addPadButton(PAD_A, 0, 0);
+     },
+     R"([{"place": 0, "button": 0}, {"place": 0, "button": 3}])"},
+    {"ButtonsOfTwoPads",
+     [](Controller& c) {
+         c.mapPadButton(PAD_A, 0, 0);
+         c.addPadButton(PAD_A, 1, 0);
+     },
+     R"([{"place": 0, "button": 0}, {"place": 1, "button": 0}])"},
+};
+
+class InputsTest : public ::testing::TestWithParam<InputsCase> {};
+
+// What the calls leave, as the bindings write it and read it back.
+TEST_P(InputsTest, TheNamedCallsAddOrReplaceOneKindOfInput) {
+    Controller controller;
+    GetParam().map(controller);
+    const nlohmann::json bindings = controller.bindings();
+    EXPECT_EQ(bindings.at("PAD_A"), nlohmann::json::parse(GetParam().bindings));
+    Controller restored;
+    restored.setBindings(bindings);
+    EXPECT_EQ(restored.bindings(), bindings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controller, InputsTest, ::testing::ValuesIn(inputsCases),
                          [](const auto& info) { return info.param.name; });
 
 // The virtual pad's stick range.

@@ -63,6 +63,15 @@ protected:
 
 // ---- The input of a step ----
 
+// The lines that tell what the game's pad did.
+std::string padLines(const std::string& output) {
+    static const std::regex padLine("(PAD_|pad ).*\n");
+    std::string lines;
+    for (std::sregex_iterator line(output.begin(), output.end(), padLine), end; line != end; ++line)
+        lines += line->str();
+    return lines;
+}
+
 struct InputCase {
     std::string name;
     std::function<void(Probe&, VirtualPad&, bool)> set; // down or up
@@ -143,6 +152,45 @@ TEST_P(InputTest, EachEdgeIsSeenInExactlyOneStepAndTheAnswersHoldThroughTheStep)
 
 INSTANTIATE_TEST_SUITE_P(Inputs, InputTest, ::testing::ValuesIn(inputCases),
                          [](const auto& info) { return info.param.name; });
+
+// PAD_A answers to pad button 0 and to the keys X and Z: down while any of them is, pressed when
+// the first goes down, released when the last comes up. Recorded, the replay sees what the game
+// saw: the recording holds the pad button's states, not its inputs.
+TEST_F(GameFrameTest, APadButtonIsDownWhileAnyOfItsInputsIs) {
+    const std::string recording = (sandbox.directory() / "session.zrec").string();
+    Probe probe(*server, sandbox, pad, {"--record", recording});
+    pad.setButton(BTN_SOUTH, true);
+    ASSERT_TRUE(probe.waitFor("PAD_A pressed, down\n")) << probe.program.output();
+    probe.client.keyDown(XK_x);
+    ASSERT_TRUE(probe.waitFor("key X pressed, down\n")) << probe.program.output();
+    probe.client.keyDown(XK_z);
+    ASSERT_TRUE(probe.waitFor("key Z pressed, down\n")) << probe.program.output();
+    pad.setButton(BTN_SOUTH, false);
+    probe.client.keyUp(XK_x);
+    ASSERT_TRUE(probe.waitFor("key X released, up\n")) << probe.program.output();
+    probe.client.keyUp(XK_z);
+    ASSERT_TRUE(probe.waitFor("PAD_A released, up\n")) << probe.program.output();
+    // Each input alone is the button too.
+    probe.client.tap(XK_x);
+    ASSERT_TRUE(probe.waitFor("PAD_A released, up\n", 2)) << probe.program.output();
+    EXPECT_EQ(probe.quit(), 0);
+
+    const std::string& output = probe.program.output();
+    EXPECT_EQ(probe.program.timesPrinted("PAD_A pressed, down\n") +
+                  probe.program.timesPrinted("PAD_A pressed, up\n"),
+              2u)
+        << output;
+    EXPECT_EQ(probe.program.timesPrinted("PAD_A released, up\n"), 2u) << output;
+    // The first release came in the step that saw the last input's.
+    const std::string lastRelease = "key Z released, up\n";
+    EXPECT_EQ(output.find("PAD_A released"),
+              output.find(lastRelease + "PAD_A released") + lastRelease.size())
+        << output;
+
+    Program replay(sandbox, server->environment(), GAME_PROBE, {"--replay", recording});
+    EXPECT_EQ(replay.wait(30s), 0) << replay.errorOutput();
+    EXPECT_EQ(padLines(replay.output()), padLines(output));
+}
 
 // The mouse and its wheel in buffer pixels: the window shows its 160x90 buffer at factor 2.
 TEST_F(GameFrameTest, TheMouseIsInBufferPixelsAndTheWheelCountsNotches) {
@@ -328,15 +376,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, RebindTest, ::testing::ValuesIn(rebindCases),
                          [](const auto& info) { return info.param.name; });
 
 // ---- Controllers that go, many controllers, and pads that change during a step ----
-
-// The lines that tell what the game's pad did.
-std::string padLines(const std::string& output) {
-    static const std::regex padLine("(PAD_|pad ).*\n");
-    std::string lines;
-    for (std::sregex_iterator line(output.begin(), output.end(), padLine), end; line != end; ++line)
-        lines += line->str();
-    return lines;
-}
 
 // Recorded, a game whose controller is destroyed and made anew goes on with the new one, and its
 // replay sees what the game saw. (Reading the destroyed one would be a use after free, which the
