@@ -2,7 +2,8 @@
 #define ZARVO_MAPPING_H
 
 // One pad button's mapping edited as a list of inputs, whatever records hold them (see Button):
-// the controller's named calls edit it so. Defined in src/Controller.cpp; not seen by games.
+// the controller's named calls and the rebind edit it so. Defined in src/Controller.cpp; not seen
+// by games.
 
 #include <zarvo/Controller.h>
 

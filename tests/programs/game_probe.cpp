@@ -12,7 +12,7 @@
 // and "answers differ" if a query asked twice in a step gives two answers. Its controller maps
 // PAD_A to button 0 of pad 0 and the keys X and Z, the d-pad of pad 0 and the up arrow to the
 // directions, and PAD_L to Left Shift; with the argument --layout, only the standard layout of pad
-// 0, asked for at start-up. F1 rebinds PAD_UP, F2 the first ten pad buttons; a rebind's
+// 0, asked for at start-up. F1 rebinds PAD_UP, F2 the first ten pad buttons, F7 PAD_A; a rebind's
 // end prints "rebind
 // completed" or "rebind cancelled" and the rebound buttons' bindings; its first step prints "rebind
 // waiting", and a step that finds it over without rebindEnded "rebind ended unseen". F3 toggles
@@ -131,6 +131,8 @@ public:
         if (in.keyPressed(ALLEGRO_KEY_F2))
             rebind(pad, {PAD_START, PAD_SELECT, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_A, PAD_B,
                          PAD_X, PAD_Y});
+        if (in.keyPressed(ALLEGRO_KEY_F7))
+            rebind(pad, {PAD_A});
         if (in.keyPressed(ALLEGRO_KEY_F3))
             window().toggleFullScreen(-1);
         if (in.keyPressed(ALLEGRO_KEY_F5)) {
