@@ -98,6 +98,25 @@ std::shared_ptr<Button> mappingFrom(const nlohmann::json& entry, int id, const s
     return mapping;
 }
 
+// The mapping for pad button `id` that `entries` describes: one entry, or a list of them, each a
+// record (see Button).
+std::shared_ptr<Button> mappingFromEntries(const nlohmann::json& entries, int id,
+                                           const std::string& where) {
+    if (!entries.is_array() && !entries.is_object())
+        bad(where + " must be an object or a list of objects, not " + entries.type_name());
+    if (entries.is_object())
+        return mappingFrom(entries, id, where);
+    auto mapping = std::make_shared<Button>(id, 0, -1, 0, 0, 0.0f, -1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto record = mappingFrom(entries[i], id, where + " [" + std::to_string(i) + "]");
+        if (i == 0)
+            *mapping = *record;
+        else
+            mapping->_moreInputs.push_back(*record);
+    }
+    return mapping;
+}
+
 using Mappings = std::array<std::shared_ptr<Button>, MAX_BUTTONS>;
 
 // The mappings that `bindings` gives, by slot; empty where it names none.
@@ -111,7 +130,7 @@ Mappings mappingsFrom(const nlohmann::json& bindings, const std::string& whose) 
             ++id;
         if (id == MAX_BUTTONS)
             bad(whose + ": no pad button is named \"" + member.key() + "\"");
-        mappings[id] = mappingFrom(member.value(), id, whose + " " + member.key());
+        mappings[id] = mappingFromEntries(member.value(), id, whose + " " + member.key());
     }
     return mappings;
 }
@@ -124,31 +143,44 @@ void install(Controller& controller, const Mappings& mappings) {
 
 } // namespace
 
+// A record's entry: its key, and its pad with the inputs it reads there.
+static nlohmann::json entryOf(const Button& record) {
+    nlohmann::json entry = nlohmann::json::object();
+    if (!keyName(record._idKey).empty())
+        entry["key"] = keyName(record._idKey);
+    if (!record.readsPad())
+        return entry;
+    if (record._padSeat >= 0) {
+        entry["pad"] = record._padName;
+        entry["seat"] = record._padSeat;
+    } else {
+        entry["place"] = record._idJoy;
+    }
+    if (record._idButton >= 0)
+        entry["button"] = record._idButton;
+    if (record._idDirection != 0.0f) {
+        entry["stick"] = record._idStick;
+        entry["axis"] = record._idAxis;
+        entry["direction"] = record._idDirection > 0 ? 1 : -1;
+    }
+    return entry;
+}
+
 nlohmann::json Controller::bindings() const {
     nlohmann::json bindings = nlohmann::json::object();
     for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id) {
-        const Button* mapping = _arrayButton[id].get();
+        Button* mapping = _arrayButton[id].get();
         if (!mapping)
             continue;
-        nlohmann::json entry = nlohmann::json::object();
-        if (!keyName(mapping->_idKey).empty())
-            entry["key"] = keyName(mapping->_idKey);
-        if (mapping->readsPad()) {
-            if (mapping->_padSeat >= 0) {
-                entry["pad"] = mapping->_padName;
-                entry["seat"] = mapping->_padSeat;
-            } else {
-                entry["place"] = mapping->_idJoy;
-            }
-            if (mapping->_idButton >= 0)
-                entry["button"] = mapping->_idButton;
-            if (mapping->_idDirection != 0.0f) {
-                entry["stick"] = mapping->_idStick;
-                entry["axis"] = mapping->_idAxis;
-                entry["direction"] = mapping->_idDirection > 0 ? 1 : -1;
-            }
+        // One record as one entry, as the bindings were before buttons had more.
+        if (mapping->_moreInputs.empty()) {
+            bindings[SNESButtonDico[id]] = entryOf(*mapping);
+            continue;
         }
-        bindings[SNESButtonDico[id]] = entry;
+        nlohmann::json entries = nlohmann::json::array();
+        for (const Button* record : mapping->records())
+            entries.push_back(entryOf(*record));
+        bindings[SNESButtonDico[id]] = entries;
     }
     return bindings;
 }

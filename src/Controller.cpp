@@ -2,6 +2,7 @@
 #include <zarvo/Controller.h>
 
 #include "EngineLog.h"
+#include "Mapping.h"
 #include "Pads.h"
 
 #include <algorithm>
@@ -31,6 +32,123 @@ Button::Button(int id, int idKey, int idJoy, int idStick, int idAxis, float idDi
                int idButton)
     : _id(id), _idKey(idKey), _idJoy(idJoy), _idStick(idStick), _idAxis(idAxis),
       _idDirection(idDirection), _idButton(idButton), _isPressed(false) {}
+
+std::vector<Button*> Button::records() {
+    std::vector<Button*> all{this};
+    for (Button& more : _moreInputs)
+        all.push_back(&more);
+    return all;
+}
+
+namespace {
+
+// A record of pad button `id` without inputs.
+Button noInputs(int id) {
+    return Button(id, NO_KEY, 0, 0, 0, NO_DIRECTION, NO_BUTTON);
+}
+
+// A record without inputs on the pad that `record` names.
+Button onPadOf(const Button& record) {
+    Button input(record._id, NO_KEY, record._idJoy, 0, 0, NO_DIRECTION, NO_BUTTON);
+    input._padName = record._padName;
+    input._padSeat = record._padSeat;
+    return input;
+}
+
+bool samePad(const Button& a, const Button& b) {
+    return a._padSeat >= 0 ? b._padSeat == a._padSeat && b._padName == a._padName
+                           : b._padSeat < 0 && b._idJoy == a._idJoy;
+}
+
+int side(float direction) {
+    return (direction > 0) - (direction < 0);
+}
+
+// `mapping` holding `inputs` (records of one input each), packed into as few records as they fit.
+void rebuild(Button& mapping, const std::vector<Button>& inputs) {
+    mapping._idKey = NO_KEY;
+    mapping._idButton = NO_BUTTON;
+    mapping._idDirection = NO_DIRECTION;
+    mapping._idStick = mapping._idAxis = 0;
+    mapping._moreInputs.clear();
+    for (const Button& input : inputs)
+        addInputTo(mapping, input);
+}
+
+} // namespace
+
+std::vector<Button> inputsOf(Button& mapping) {
+    std::vector<Button> inputs;
+    for (const Button* record : mapping.records())
+        if (record->_idKey != NO_KEY)
+            inputs.push_back(Button(record->_id, record->_idKey, 0, 0, 0, NO_DIRECTION, NO_BUTTON));
+    for (const Button* record : mapping.records()) {
+        if (record->_idButton >= 0) {
+            inputs.push_back(onPadOf(*record));
+            inputs.back()._idButton = record->_idButton;
+        }
+        if (record->_idDirection != NO_DIRECTION) {
+            inputs.push_back(onPadOf(*record));
+            inputs.back()._idStick = record->_idStick;
+            inputs.back()._idAxis = record->_idAxis;
+            inputs.back()._idDirection = record->_idDirection;
+        }
+    }
+    return inputs;
+}
+
+bool sameInput(const Button& a, const Button& b) {
+    if (isKey(a) || isKey(b))
+        return a._idKey == b._idKey;
+    if (!samePad(a, b) || a._idButton != b._idButton ||
+        side(a._idDirection) != side(b._idDirection))
+        return false;
+    return a._idDirection == NO_DIRECTION || (a._idStick == b._idStick && a._idAxis == b._idAxis);
+}
+
+void addInputTo(Button& mapping, const Button& input) {
+    if (!isKey(input) && !input.readsPad())
+        return;
+    const std::vector<Button> known = inputsOf(mapping);
+    if (std::any_of(known.begin(), known.end(),
+                    [&](const Button& other) { return sameInput(other, input); }))
+        return;
+    if (isKey(input)) {
+        if (mapping._idKey == NO_KEY) {
+            mapping._idKey = input._idKey;
+            return;
+        }
+        mapping._moreInputs.push_back(noInputs(mapping._id));
+        mapping._moreInputs.back()._idKey = input._idKey;
+        return;
+    }
+    // The first record reads the first pad input's pad.
+    if (!mapping.readsPad()) {
+        mapping._idJoy = input._idJoy;
+        mapping._padName = input._padName;
+        mapping._padSeat = input._padSeat;
+    }
+    const bool isButton = input._idButton >= 0;
+    const bool taken = isButton ? mapping._idButton >= 0 : mapping._idDirection != NO_DIRECTION;
+    Button* record = &mapping;
+    if (taken || !samePad(mapping, input)) {
+        mapping._moreInputs.push_back(onPadOf(input));
+        record = &mapping._moreInputs.back();
+    }
+    if (isButton) {
+        record->_idButton = input._idButton;
+        return;
+    }
+    record->_idStick = input._idStick;
+    record->_idAxis = input._idAxis;
+    record->_idDirection = input._idDirection;
+}
+
+void removeInputsFrom(Button& mapping, const std::function<bool(Button& input)>& which) {
+    std::vector<Button> inputs = inputsOf(mapping);
+    inputs.erase(std::remove_if(inputs.begin(), inputs.end(), which), inputs.end());
+    rebuild(mapping, inputs);
+}
 
 Controller::Controller() {
     for (int i = FIRST_PAD_BUTTON; i < MAX_BUTTONS; ++i)
@@ -93,9 +211,39 @@ void Controller::addButton(int id, std::shared_ptr<Button> button) {
     if (!held)
         return;
     // A pad the game or the player chose takes the place of a layout still waited for.
-    if (button && button->readsPad())
-        _layoutRequest = -1;
+    if (button) {
+        const std::vector<Button> inputs = inputsOf(*button);
+        if (!std::all_of(inputs.begin(), inputs.end(), isKey))
+            _layoutRequest = -1;
+    }
     *held = std::move(button);
+}
+
+// Edits the mapping of slot `id` as a record of its own: the one in the slot may be shared with
+// the caller that added it.
+template <typename Edit>
+static void edit(std::array<std::shared_ptr<Button>, MAX_BUTTONS>& slots, int id, Edit change) {
+    auto* held = slot(slots, id);
+    if (!held)
+        return;
+    auto mapping = std::make_shared<Button>(*held ? **held : noInputs(id));
+    mapping->_isPressed = false;
+    change(*mapping);
+    *held = std::move(mapping);
+}
+
+void Controller::putPadInputs(int id, Button record, bool replacing) {
+    if (record.readsPad()) {
+        namePadAt(record, record._idJoy);
+        // A pad the game chose takes the place of a layout still waited for.
+        _layoutRequest = -1;
+    }
+    edit(_arrayButton, id, [&](Button& mapping) {
+        if (replacing)
+            removeInputsFrom(mapping, [](Button& input) { return !isKey(input); });
+        for (const Button& input : inputsOf(record))
+            addInputTo(mapping, input);
+    });
 }
 
 bool Controller::useStandardLayout(int place) {
@@ -106,22 +254,40 @@ bool Controller::useStandardLayout(int place) {
         return false;
     for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id) {
         const PadInput& input = (*layout)[id];
-        const int key = _arrayButton[id] ? _arrayButton[id]->_idKey : 0;
-        addButton(id, key, place, input.stick, input.axis, input.direction, input.button);
+        putPadInputs(
+            id, Button(id, NO_KEY, place, input.stick, input.axis, input.direction, input.button),
+            true);
     }
     return true;
 }
 
 void Controller::mapKey(int id, int keyCode) {
-    addButton(id, keyCode, 0, 0, 0, NO_DIRECTION, NO_BUTTON);
+    edit(_arrayButton, id, [&](Button& mapping) {
+        removeInputsFrom(mapping, isKey);
+        addInputTo(mapping, Button(id, keyCode, 0, 0, 0, NO_DIRECTION, NO_BUTTON));
+    });
+}
+
+void Controller::addKey(int id, int keyCode) {
+    edit(_arrayButton, id, [&](Button& mapping) {
+        addInputTo(mapping, Button(id, keyCode, 0, 0, 0, NO_DIRECTION, NO_BUTTON));
+    });
 }
 
 void Controller::mapPadButton(int id, int joystick, int button) {
-    addButton(id, NO_KEY, joystick, 0, 0, NO_DIRECTION, button);
+    putPadInputs(id, Button(id, NO_KEY, joystick, 0, 0, NO_DIRECTION, button), true);
+}
+
+void Controller::addPadButton(int id, int joystick, int button) {
+    putPadInputs(id, Button(id, NO_KEY, joystick, 0, 0, NO_DIRECTION, button), false);
 }
 
 void Controller::mapPadDirection(int id, int joystick, int stick, int axis, float direction) {
-    addButton(id, NO_KEY, joystick, stick, axis, direction, NO_BUTTON);
+    putPadInputs(id, Button(id, NO_KEY, joystick, stick, axis, direction, NO_BUTTON), true);
+}
+
+void Controller::addPadDirection(int id, int joystick, int stick, int axis, float direction) {
+    putPadInputs(id, Button(id, NO_KEY, joystick, stick, axis, direction, NO_BUTTON), false);
 }
 
 void Controller::mapDpad(int joystick) {
@@ -129,18 +295,6 @@ void Controller::mapDpad(int joystick) {
     mapPadDirection(PAD_DOWN, joystick, DPAD_STICK, VERTICAL_AXIS, +1.0f);
     mapPadDirection(PAD_LEFT, joystick, DPAD_STICK, HORIZONTAL_AXIS, -1.0f);
     mapPadDirection(PAD_RIGHT, joystick, DPAD_STICK, HORIZONTAL_AXIS, +1.0f);
-}
-
-void Controller::addKey(int id, int keyCode) {
-    auto* held = slot(_arrayButton, id);
-    if (!held)
-        return;
-    // A new record: the one in the slot may be shared with the caller that added it.
-    auto mapping = std::make_shared<Button>(
-        *held ? **held : Button(id, NO_KEY, 0, 0, 0, NO_DIRECTION, NO_BUTTON));
-    mapping->_idKey = keyCode;
-    mapping->_isPressed = false;
-    *held = std::move(mapping);
 }
 
 Button* Controller::mapping(int id) {

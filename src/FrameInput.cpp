@@ -64,18 +64,20 @@ std::vector<const FrameInput::Switch*> FrameInput::switchesOf(Controller& pad, i
     Button* mapping = _muted ? nullptr : pad.mapping(id);
     if (!mapping)
         return switches;
-    if (mapping->_idKey > 0 && mapping->_idKey < ALLEGRO_KEY_MAX)
-        switches.push_back(&_keys[mapping->_idKey]);
-    const ALLEGRO_JOYSTICK* joystick = mapping->readsPad() ? padJoystick(*mapping) : nullptr;
-    if (!joystick)
-        return switches;
-    if (mapping->_idButton >= 0)
-        if (const Switch* button = padSwitch(joystick, -1, mapping->_idButton, 0))
-            switches.push_back(button);
-    if (mapping->_idDirection != NO_DIRECTION)
-        if (const Switch* side = padSwitch(joystick, mapping->_idStick, mapping->_idAxis,
-                                           mapping->_idDirection > 0 ? 1 : -1))
-            switches.push_back(side);
+    for (Button* record : mapping->records()) {
+        if (record->_idKey > 0 && record->_idKey < ALLEGRO_KEY_MAX)
+            switches.push_back(&_keys[record->_idKey]);
+        const ALLEGRO_JOYSTICK* joystick = record->readsPad() ? padJoystick(*record) : nullptr;
+        if (!joystick)
+            continue;
+        if (record->_idButton >= 0)
+            if (const Switch* button = padSwitch(joystick, -1, record->_idButton, 0))
+                switches.push_back(button);
+        if (record->_idDirection != NO_DIRECTION)
+            if (const Switch* side = padSwitch(joystick, record->_idStick, record->_idAxis,
+                                               record->_idDirection > 0 ? 1 : -1))
+                switches.push_back(side);
+    }
     return switches;
 }
 
@@ -180,20 +182,22 @@ float FrameInput::liveStrength(Controller& pad, int id) const {
     if (!mapping)
         return 0.0f;
     float strength = 0.0f;
-    if (mapping->_idKey > 0 && mapping->_idKey < ALLEGRO_KEY_MAX && _keys[mapping->_idKey].down)
-        strength = 1.0f;
-    const ALLEGRO_JOYSTICK* joystick = mapping->readsPad() ? padJoystick(*mapping) : nullptr;
-    if (!joystick)
-        return strength;
-    if (const Switch* button = padSwitch(joystick, -1, mapping->_idButton, 0);
-        mapping->_idButton >= 0 && button && button->down)
-        strength = 1.0f;
-    if (mapping->_idDirection != NO_DIRECTION)
-        for (const AxisReading& reading : _axes)
-            if (reading.joystick == joystick && reading.stick == mapping->_idStick &&
-                reading.axis == mapping->_idAxis)
-                strength =
-                    std::max(strength, std::copysign(1.0f, mapping->_idDirection) * reading.value);
+    for (Button* record : mapping->records()) {
+        if (record->_idKey > 0 && record->_idKey < ALLEGRO_KEY_MAX && _keys[record->_idKey].down)
+            strength = 1.0f;
+        const ALLEGRO_JOYSTICK* joystick = record->readsPad() ? padJoystick(*record) : nullptr;
+        if (!joystick)
+            continue;
+        if (const Switch* button = padSwitch(joystick, -1, record->_idButton, 0);
+            record->_idButton >= 0 && button && button->down)
+            strength = 1.0f;
+        if (record->_idDirection != NO_DIRECTION)
+            for (const AxisReading& reading : _axes)
+                if (reading.joystick == joystick && reading.stick == record->_idStick &&
+                    reading.axis == record->_idAxis)
+                    strength = std::max(strength,
+                                        std::copysign(1.0f, record->_idDirection) * reading.value);
+    }
     return std::clamp(strength, 0.0f, 1.0f);
 }
 

@@ -112,8 +112,8 @@ private:
     // Pad button `id`'s held state (holdPadStates), `pad` numbered when it is new.
     const PadButtonState& heldState(Controller& pad, int id) const;
 
-    // The switches of pad button `id`'s inputs that are there: its key, its joystick button and
-    // its stick direction.
+    // The switches of pad button `id`'s inputs that are there: the keys, joystick buttons and
+    // stick directions of its records.
     std::vector<const Switch*> switchesOf(Controller& pad, int id) const;
     // Whether one of a pad button's inputs had the edge `edgeOf` while no other of them was
     // held all through the step.

@@ -1,6 +1,7 @@
 // A rebind for games: pad buttons mapped to the inputs pressed next, taken from events.
 #include <zarvo/Rebind.h>
 
+#include "Mapping.h"
 #include "Pads.h"
 #include <zarvo/Input.h>
 
@@ -11,7 +12,7 @@
 
 namespace zarvo {
 
-void Rebind::start(Controller& pad, std::vector<int> buttons) {
+void Rebind::start(Controller& pad, std::vector<int> buttons, Mode mode, ClashChooser chooser) {
     if (active())
         end(false);
     _ended.reset();
@@ -23,11 +24,9 @@ void Rebind::start(Controller& pad, std::vector<int> buttons) {
     _pad = pad.handle();
     _buttons = std::move(buttons);
     _next = 0;
+    _mode = mode;
+    _chooser = std::move(chooser);
     _before.clear();
-    for (int id : _buttons) {
-        const Button* mapping = pad.mapping(id);
-        _before.emplace_back(id, mapping ? std::make_shared<Button>(*mapping) : nullptr);
-    }
     _taken.reset();
 }
 
@@ -108,9 +107,9 @@ void Rebind::take(const ALLEGRO_EVENT& event) {
 }
 
 void Rebind::takeKey(int keyCode) {
-    const int id = _buttons[_next];
-    pad()->addButton(id, std::make_shared<Button>(id, keyCode, 0, 0, 0, NO_DIRECTION, NO_BUTTON));
-    _taken = Taken{keyCode, std::nullopt};
+    const Button key(_buttons[_next], keyCode, 0, 0, 0, NO_DIRECTION, NO_BUTTON);
+    if (bind(key, [&](Button& held) { return held._idKey == keyCode; }))
+        _taken = Taken{keyCode, std::nullopt};
 }
 
 void Rebind::takePad(const PadInput& input) {
@@ -122,14 +121,75 @@ void Rebind::takePad(const PadInput& input) {
         return;
     const int id = _buttons[_next];
     const int place = static_cast<int>(seated - pads.begin());
-    auto mapping =
-        input.stick < 0
-            ? std::make_shared<Button>(id, NO_KEY, place, 0, 0, NO_DIRECTION, input.index)
-            : std::make_shared<Button>(id, NO_KEY, place, input.stick, input.index,
-                                       static_cast<float>(input.side), NO_BUTTON);
-    namePadAt(*mapping, place);
-    pad()->addButton(id, std::move(mapping));
-    _taken = Taken{0, input};
+    const bool isButton = input.stick < 0;
+    Button taken = isButton ? Button(id, NO_KEY, place, 0, 0, NO_DIRECTION, input.index)
+                            : Button(id, NO_KEY, place, input.stick, input.index,
+                                     static_cast<float>(input.side), NO_BUTTON);
+    namePadAt(taken, place);
+    const auto isIt = [&](Button& held) {
+        if (isKey(held) || padJoystick(held) != input.joystick)
+            return false;
+        return isButton ? held._idButton == input.index
+                        : held._idDirection != NO_DIRECTION && held._idStick == input.stick &&
+                              held._idAxis == input.index &&
+                              (held._idDirection > 0 ? 1 : -1) == input.side;
+    };
+    if (bind(taken, isIt))
+        _taken = Taken{0, input};
+}
+
+bool Rebind::bind(const Button& input, const std::function<bool(Button& held)>& isIt) {
+    Controller* rebound = pad();
+    const int id = _buttons[_next];
+    std::vector<std::pair<int, Clash>> clashes;
+    for (int other = FIRST_PAD_BUTTON; other < MAX_BUTTONS; ++other) {
+        Button* mapping = other == id ? nullptr : rebound->mapping(other);
+        if (!mapping)
+            continue;
+        std::vector<Button> held = inputsOf(*mapping);
+        if (std::none_of(held.begin(), held.end(), isIt))
+            continue;
+        const Clash choice = _chooser ? _chooser(*rebound, id, other) : Clash::SWAP;
+        if (choice == Clash::REFUSE || pad() != rebound)
+            return false;
+        clashes.emplace_back(other, choice);
+    }
+    const auto sameKind = [&](Button& held) { return isKey(held) == isKey(input); };
+    Button mapping = mappingOf(id);
+    std::vector<Button> givenUp;
+    if (_mode == Mode::REPLACE) {
+        for (Button& held : inputsOf(mapping))
+            if (sameKind(held) && !isIt(held))
+                givenUp.push_back(held);
+        removeInputsFrom(mapping, sameKind);
+    }
+    addInputTo(mapping, input);
+    change(id, mapping);
+    for (const auto& [other, choice] : clashes) {
+        Button theirs = mappingOf(other);
+        removeInputsFrom(theirs, isIt);
+        if (choice == Clash::SWAP)
+            for (const Button& held : givenUp)
+                addInputTo(theirs, held);
+        change(other, theirs);
+    }
+    return true;
+}
+
+Button Rebind::mappingOf(int id) {
+    const Button* mapping = pad()->mapping(id);
+    return mapping ? *mapping : Button(id, NO_KEY, 0, 0, 0, NO_DIRECTION, NO_BUTTON);
+}
+
+void Rebind::change(int id, const Button& mapping) {
+    if (std::none_of(_before.begin(), _before.end(),
+                     [&](const auto& kept) { return kept.first == id; })) {
+        const Button* before = pad()->mapping(id);
+        _before.emplace_back(id, before ? std::make_shared<Button>(*before) : nullptr);
+    }
+    auto changed = std::make_shared<Button>(mapping);
+    changed->_isPressed = false;
+    pad()->addButton(id, std::move(changed));
 }
 
 void Rebind::released() {

@@ -122,13 +122,16 @@ ZarvoGame::sessionValue(const std::string& name, const nlohmann::json& live,
     return std::nullopt;
 }
 
-void ZarvoGame::rebind(Controller& pad, std::vector<int> buttons) {
+void ZarvoGame::rebind(Controller& pad, std::vector<int> buttons, Rebind::Mode mode) {
     if (_syncTest)
         return;
     if (_replayedRebinding)
         _replayedRebinding = true;
     else
-        _rebind.start(pad, std::move(buttons));
+        _rebind.start(pad, std::move(buttons), mode,
+                      [this](Controller& rebound, int button, int other) {
+                          return rebindClash(rebound, button, other);
+                      });
 }
 
 void ZarvoGame::readStepsFrom(const Input* input, std::optional<bool> rebinding) {

@@ -111,6 +111,15 @@ TEST_F(BindingsTest, InstallOverTheCurrentMappings) {
     EXPECT_EQ(now.at("Zarvo").at("PAD_A").at("pad"), "Zarvo Pad Beta");
 }
 
+// A button with more than one record is a list of entries, each as one record's.
+TEST_F(BindingsTest, AListGivesAButtonSeveralInputs) {
+    players.setBindings(json::parse(R"({"Orkanvale": {"PAD_A": [
+        {"key": "Z"}, {"key": "SPACE"}, {"pad": "Some Pad", "button": 0}]}})"));
+    EXPECT_EQ(players.bindings().at("Orkanvale").at("PAD_A"),
+              json::parse(R"([{"key": "Z"}, {"key": "SPACE"},
+                              {"pad": "Some Pad", "seat": 0, "button": 0}])"));
+}
+
 struct BadCase {
     std::string name;
     std::string text;    // the bindings
@@ -127,7 +136,11 @@ const BadCase badCases[] = {
     {"PlayerNotAnObject", R"({"Zarvo": 3})", "Zarvo must be an object, not number"},
     {"UnknownPadButton", R"({"Zarvo": {"PAD_Z": {}}})", "Zarvo: no pad button is named \"PAD_Z\""},
     {"MappingNotAnObject", R"({"Zarvo": {"PAD_UP": "W"}})",
-     "Zarvo PAD_UP must be an object, not string"},
+     "Zarvo PAD_UP must be an object or a list of objects, not string"},
+    {"ListEntryNotAnObject", R"({"Zarvo": {"PAD_A": [{"key": "Z"}, "SPACE"]}})",
+     "Zarvo PAD_A [1] must be an object, not string"},
+    {"BadListEntry", R"({"Zarvo": {"PAD_A": [{"key": "Z"}, {"key": "FOO"}]}})",
+     "Zarvo PAD_A [1]: no key is named \"FOO\""},
     {"UnknownEntry", R"({"Zarvo": {"PAD_UP": {"keys": "W"}}})",
      "Zarvo PAD_UP: unknown entry \"keys\""},
     {"UnknownKey", R"({"Zarvo": {"PAD_UP": {"key": "FOO"}}})",

@@ -9,12 +9,14 @@
 #include "XServer.h"
 #include "stdout_capture.h"
 #include <zarvo/Controller.h>
+#include <zarvo/Rebind.h>
 
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <linux/input.h>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
@@ -157,6 +159,188 @@ TEST_P(NamedMappingTest, MapsAsTheSevenValueAddButtonDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Controller, NamedMappingTest, ::testing::ValuesIn(namedMappingCases),
                          [](const auto& info) { return info.param.name; });
+
+// ---- Several inputs to a pad button ----
+
+struct InputsCase {
+    std::string name;
+    std::function<void(Controller&)> map;
+    std::string bindings; // PAD_A's
+};
+
+void PrintTo(const InputsCase& inputs, std::ostream* out) {
+    *out << inputs.name;
+}
+
+// No pad is connected here: the pad inputs name their pads by place.
+const InputsCase inputsCases[] = {
+    {"AddKeyAddsAKey",
+     [](Controller& c) {
+         c.mapKey(PAD_A, ALLEGRO_KEY_SPACE);
+         c.addKey(PAD_A, ALLEGRO_KEY_Z);
+     },
+     R"([{"key": "SPACE"}, {"key": "Z"}])"},
+    {"AKeyAddedTwiceIsOneKey",
+     [](Controller& c) {
+         c.mapKey(PAD_A, ALLEGRO_KEY_SPACE);
+         c.addKey(PAD_A, ALLEGRO_KEY_SPACE);
+     },
+     R"({"key": "SPACE"})"},
+    {"MapKeyReplacesTheKeysAndKeepsThePadInputs",
+     [](Controller& c) {
+         c.mapPadButton(PAD_A, 0, 0);
+         c.addKey(PAD_A, ALLEGRO_KEY_X);
+         c.addKey(PAD_A, ALLEGRO_KEY_Z);
+         c.mapKey(PAD_A, ALLEGRO_KEY_C);
+     },
+     R"({"key": "C", "place": 0, "button": 0})"},
+    {"MapPadButtonReplacesThePadInputsAndKeepsTheKeys",
+     [](Controller& c) {
+         c.mapKey(PAD_A, ALLEGRO_KEY_X);
+         c.addKey(PAD_A, ALLEGRO_KEY_Z);
+         c.mapPadButton(PAD_A, 0, 0);
+         c.addPadDirection(PAD_A, 0, DPAD_STICK, VERTICAL_AXIS, -1.0f);
+         c.mapPadButton(PAD_A, 1, 5);
+     },
+     R"([{"key": "X", "place": 1, "button": 5}, {"key": "Z"}])"},
+    {"MapKeyOfNoKeyLeavesNone",
+     [](Controller& c) {
+         c.mapKey(PAD_A, ALLEGRO_KEY_X);
+         c.addPadButton(PAD_A, 0, 2);
+         c.mapKey(PAD_A, NO_KEY);
+     },
+     R"({"place": 0, "button": 2})"},
+    {"AButtonAndADirectionOfOnePadShareARecord",
+     [](Controller& c) {
+         c.addPadButton(PAD_A, 0, 13);
+         c.addPadDirection(PAD_A, 0, DPAD_STICK, HORIZONTAL_AXIS, -1.0f);
+     },
+     R"({"place": 0, "button": 13, "stick": 2, "axis": 0, "direction": -1})"},
+    {"TwoButtonsOfOnePad",
+     [](Controller& c) {
+         c.addPadButton(PAD_A, 0, 0);
+         c.addPadButton(PAD_A, 0, 3);
+         c.addPadButton(PAD_A, 0, 0);
+     },
+     R"([{"place": 0, "button": 0}, {"place": 0, "button": 3}])"},
+    {"ButtonsOfTwoPads",
+     [](Controller& c) {
+         c.mapPadButton(PAD_A, 0, 0);
+         c.addPadButton(PAD_A, 1, 0);
+     },
+     R"([{"place": 0, "button": 0}, {"place": 1, "button": 0}])"},
+};
+
+class InputsTest : public ::testing::TestWithParam<InputsCase> {};
+
+// What the calls leave, as the bindings write it and read it back.
+TEST_P(InputsTest, TheNamedCallsAddOrReplaceOneKindOfInput) {
+    Controller controller;
+    GetParam().map(controller);
+    const nlohmann::json bindings = controller.bindings();
+    EXPECT_EQ(bindings.at("PAD_A"), nlohmann::json::parse(GetParam().bindings));
+    Controller restored;
+    restored.setBindings(bindings);
+    EXPECT_EQ(restored.bindings(), bindings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controller, InputsTest, ::testing::ValuesIn(inputsCases),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- What a rebind's input does to the mappings ----
+
+ALLEGRO_EVENT keyEvent(unsigned int type, int keyCode) {
+    ALLEGRO_EVENT event{};
+    event.type = type;
+    event.keyboard.keycode = keyCode;
+    return event;
+}
+
+void tap(Rebind& rebind, int keyCode) {
+    rebind.take(keyEvent(ALLEGRO_EVENT_KEY_DOWN, keyCode));
+    rebind.take(keyEvent(ALLEGRO_EVENT_KEY_UP, keyCode));
+}
+
+struct RebindEditCase {
+    std::string name;
+    Rebind::Mode mode;
+    Rebind::Clash choice;
+    std::string jump; // PAD_A's bindings afterwards
+    std::string fire; // PAD_B's
+};
+
+void PrintTo(const RebindEditCase& edit, std::ostream* out) {
+    *out << edit.name;
+}
+
+// Jump on X, Z and pad button 0, fire on C and pad button 1; jump is given C, fire's key.
+const RebindEditCase rebindEditCases[] = {
+    {"Swap", Rebind::Mode::REPLACE, Rebind::Clash::SWAP, R"({"key": "C", "place": 0, "button": 0})",
+     R"([{"key": "X", "place": 0, "button": 1}, {"key": "Z"}])"},
+    {"TakeAway", Rebind::Mode::REPLACE, Rebind::Clash::TAKE_AWAY,
+     R"({"key": "C", "place": 0, "button": 0})", R"({"place": 0, "button": 1})"},
+    {"AddedSwapGivesNothingUp", Rebind::Mode::ADD, Rebind::Clash::SWAP,
+     R"([{"key": "X", "place": 0, "button": 0}, {"key": "Z"}, {"key": "C"}])",
+     R"({"place": 0, "button": 1})"},
+    {"AddedTakeAway", Rebind::Mode::ADD, Rebind::Clash::TAKE_AWAY,
+     R"([{"key": "X", "place": 0, "button": 0}, {"key": "Z"}, {"key": "C"}])",
+     R"({"place": 0, "button": 1})"},
+};
+
+class RebindEditTest : public ::testing::TestWithParam<RebindEditCase> {
+protected:
+    RebindEditTest() {
+        pad.mapPadButton(PAD_A, 0, 0);
+        pad.addKey(PAD_A, ALLEGRO_KEY_X);
+        pad.addKey(PAD_A, ALLEGRO_KEY_Z);
+        pad.mapPadButton(PAD_B, 0, 1);
+        pad.addKey(PAD_B, ALLEGRO_KEY_C);
+    }
+
+    // Rebinds jump, then PAD_Y, answering each clash with `choice`; the clashes asked about.
+    std::vector<std::pair<int, int>> rebindJumpToC(Rebind::Mode mode, Rebind::Clash choice) {
+        std::vector<std::pair<int, int>> asked;
+        rebind.start(pad, {PAD_A, PAD_Y}, mode, [&](Controller& rebound, int button, int other) {
+            EXPECT_EQ(&rebound, &pad);
+            asked.emplace_back(button, other);
+            return choice;
+        });
+        tap(rebind, ALLEGRO_KEY_C);
+        return asked;
+    }
+
+    Controller pad;
+    Rebind rebind;
+};
+
+TEST_P(RebindEditTest, AnInputAnotherButtonHasIsSettledAsTheGameChooses) {
+    const nlohmann::json before = pad.bindings();
+    const auto asked = rebindJumpToC(GetParam().mode, GetParam().choice);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{PAD_A, PAD_B}}));
+    EXPECT_EQ(pad.bindings().at("PAD_A"), nlohmann::json::parse(GetParam().jump));
+    EXPECT_EQ(pad.bindings().at("PAD_B"), nlohmann::json::parse(GetParam().fire));
+    EXPECT_EQ(rebind.button(), PAD_Y);
+    // Escape gives both back, the button that was not rebound too.
+    rebind.take(keyEvent(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ESCAPE));
+    EXPECT_FALSE(rebind.active());
+    EXPECT_EQ(pad.bindings(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rebind, RebindEditTest, ::testing::ValuesIn(rebindEditCases),
+                         [](const auto& info) { return info.param.name; });
+
+// A refused input changes nothing, and the button waits for another.
+TEST_F(RebindEditTest, ARefusedInputLeavesTheButtonWaiting) {
+    const nlohmann::json before = pad.bindings();
+    rebindJumpToC(Rebind::Mode::REPLACE, Rebind::Clash::REFUSE);
+    EXPECT_EQ(pad.bindings(), before);
+    EXPECT_EQ(rebind.button(), PAD_A);
+    tap(rebind, ALLEGRO_KEY_V);
+    EXPECT_EQ(pad.bindings().at("PAD_A"),
+              nlohmann::json::parse(R"({"key": "V", "place": 0, "button": 0})"));
+    EXPECT_EQ(pad.bindings().at("PAD_B"), before.at("PAD_B"));
+    EXPECT_EQ(rebind.button(), PAD_Y);
+}
 
 // The virtual pad's stick range.
 const int AXIS_MIN = -32768;

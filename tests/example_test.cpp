@@ -180,8 +180,10 @@ TEST_P(PongTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
         EXPECT_TRUE(waitUntil([&] { return savedUp("Right").contains("pad"); }, 10s));
         EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
     }
-    EXPECT_EQ(savedUp("Right"), nlohmann::json::parse(R"({"pad": "Zarvo Pad Beta", "seat": 0,
-                                                          "stick": 2, "axis": 1, "direction": -1})"));
+    // The pad's rebind kept the key.
+    EXPECT_EQ(savedUp("Right"), nlohmann::json::parse(R"({"key": "UP", "pad": "Zarvo Pad Beta",
+                                                          "seat": 0, "stick": 2, "axis": 1,
+                                                          "direction": -1})"));
 
     VirtualPad pads({beta, alpha});
     Program game(sandbox, combined(environment(), pads.environment()), GetParam().binary);
@@ -191,6 +193,25 @@ TEST_P(PongTest, EachPadKeepsItsPaddleFromOneGameToTheNext) {
     holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0, 1); }, leftPaddle,
                    &Box::top, decreased);
     EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
+}
+
+// A rebind from the keyboard keeps the pad: the saved bindings hold the new key and the pad's
+// d-pad, which still moves the paddle.
+TEST_P(PongTest, AKeyRebindKeepsThePadInTheSavedBindings) {
+    VirtualPad pads({PadDescription::standard("Zarvo Pad Alpha")});
+    Program game(sandbox, combined(environment(), pads.environment()), GetParam().binary);
+    focusWindowOf(game.pid());
+    holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? 1 : 0); }, leftPaddle, &Box::top,
+                   increased);
+    ASSERT_NO_FATAL_FAILURE(rebindLeftPaddleToIAndK());
+    holdUntilMoved([&](bool down) { pads.setAxis(ABS_HAT0Y, down ? -1 : 0); }, leftPaddle,
+                   &Box::top, decreased);
+    holdUntilMoved(XK_i, leftPaddle, &Box::top, decreased);
+    EXPECT_EQ(quit(game), 0) << game.output() << game.errorOutput();
+    const nlohmann::json saved = nlohmann::json::parse(savedFile("pong", "bindings.json"));
+    EXPECT_EQ(saved.at("Left").at("PAD_UP"),
+              nlohmann::json::parse(R"({"key": "I", "pad": "Zarvo Pad Alpha", "seat": 0,
+                                        "stick": 2, "axis": 1, "direction": -1})"));
 }
 
 // A bindings file that pong cannot read stays as the player wrote it: pong saves only after a

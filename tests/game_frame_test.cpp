@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
 
@@ -62,6 +63,15 @@ protected:
 };
 
 // ---- The input of a step ----
+
+// The lines that tell what the game's pad did.
+std::string padLines(const std::string& output) {
+    static const std::regex padLine("(PAD_|pad ).*\n");
+    std::string lines;
+    for (std::sregex_iterator line(output.begin(), output.end(), padLine), end; line != end; ++line)
+        lines += line->str();
+    return lines;
+}
 
 struct InputCase {
     std::string name;
@@ -143,6 +153,45 @@ TEST_P(InputTest, EachEdgeIsSeenInExactlyOneStepAndTheAnswersHoldThroughTheStep)
 
 INSTANTIATE_TEST_SUITE_P(Inputs, InputTest, ::testing::ValuesIn(inputCases),
                          [](const auto& info) { return info.param.name; });
+
+// PAD_A answers to pad button 0 and to the keys X and Z: down while any of them is, pressed when
+// the first goes down, released when the last comes up. Recorded, the replay sees what the game
+// saw: the recording holds the pad button's states, not its inputs.
+TEST_F(GameFrameTest, APadButtonIsDownWhileAnyOfItsInputsIs) {
+    const std::string recording = (sandbox.directory() / "session.zrec").string();
+    Probe probe(*server, sandbox, pad, {"--record", recording});
+    pad.setButton(BTN_SOUTH, true);
+    ASSERT_TRUE(probe.waitFor("PAD_A pressed, down\n")) << probe.program.output();
+    probe.client.keyDown(XK_x);
+    ASSERT_TRUE(probe.waitFor("key X pressed, down\n")) << probe.program.output();
+    probe.client.keyDown(XK_z);
+    ASSERT_TRUE(probe.waitFor("key Z pressed, down\n")) << probe.program.output();
+    pad.setButton(BTN_SOUTH, false);
+    probe.client.keyUp(XK_x);
+    ASSERT_TRUE(probe.waitFor("key X released, up\n")) << probe.program.output();
+    probe.client.keyUp(XK_z);
+    ASSERT_TRUE(probe.waitFor("PAD_A released, up\n")) << probe.program.output();
+    // Each input alone is the button too.
+    probe.client.tap(XK_x);
+    ASSERT_TRUE(probe.waitFor("PAD_A released, up\n", 2)) << probe.program.output();
+    EXPECT_EQ(probe.quit(), 0);
+
+    const std::string& output = probe.program.output();
+    EXPECT_EQ(probe.program.timesPrinted("PAD_A pressed, down\n") +
+                  probe.program.timesPrinted("PAD_A pressed, up\n"),
+              2u)
+        << output;
+    EXPECT_EQ(probe.program.timesPrinted("PAD_A released, up\n"), 2u) << output;
+    // The first release came in the step that saw the last input's.
+    const std::string lastRelease = "key Z released, up\n";
+    EXPECT_EQ(output.find("PAD_A released"),
+              output.find(lastRelease + "PAD_A released") + lastRelease.size())
+        << output;
+
+    Program replay(sandbox, server->environment(), GAME_PROBE, {"--replay", recording});
+    EXPECT_EQ(replay.wait(30s), 0) << replay.errorOutput();
+    EXPECT_EQ(padLines(replay.output()), padLines(output));
+}
 
 // The mouse and its wheel in buffer pixels: the window shows its 160x90 buffer at factor 2.
 TEST_F(GameFrameTest, TheMouseIsInBufferPixelsAndTheWheelCountsNotches) {
@@ -233,6 +282,12 @@ std::string rebindLine(const Program& program) {
                : "";
 }
 
+// Those bindings as JSON.
+nlohmann::json reboundBindings(const Program& program) {
+    const std::string line = rebindLine(program);
+    return nlohmann::json::parse(line.substr(line.find('{')));
+}
+
 // F2 opens a rebind of ten buttons; then ten taps far shorter than a step, back to back, are each
 // taken. F2 is not bound, and no tap acts on the game.
 TEST_F(GameFrameTest, ARebindTakesEveryTapButNotTheKeyThatOpenedIt) {
@@ -247,15 +302,13 @@ TEST_F(GameFrameTest, ARebindTakesEveryTapButNotTheKeyThatOpenedIt) {
     for (KeySymbol key : keys)
         probe.client.tap(key);
     ASSERT_TRUE(probe.waitFor("rebind completed")) << probe.program.output();
-    const std::string bindings = rebindLine(probe.program);
+    const nlohmann::json bindings = reboundBindings(probe.program);
     const char* const expected[] = {"PAD_START", "PAD_SELECT", "PAD_UP", "PAD_DOWN", "PAD_LEFT",
                                     "PAD_RIGHT", "PAD_A",      "PAD_B",  "PAD_X",    "PAD_Y"};
     for (int i = 0; i < 10; ++i)
-        EXPECT_NE(bindings.find(std::string("\"") + expected[i] + "\":{\"key\":\"" +
-                                static_cast<char>('A' + i) + "\"}"),
-                  std::string::npos)
+        EXPECT_EQ(bindings.at(expected[i]).value("key", ""), std::string(1, 'A' + i))
             << expected[i] << " in " << bindings;
-    EXPECT_EQ(bindings.find("F2"), std::string::npos) << bindings;
+    EXPECT_EQ(bindings.dump().find("F2"), std::string::npos) << bindings;
 
     // The taps reached the rebind only: neither the keys nor the pad buttons they now map to.
     const std::string& output = probe.program.output();
@@ -283,22 +336,26 @@ void PrintTo(const RebindCase& rebind, std::ostream* out) {
     *out << rebind.name;
 }
 
+// A key replaces PAD_UP's key and keeps its d-pad; a pad input replaces the d-pad and keeps the
+// key.
 const RebindCase rebindCases[] = {
     {"RightShift", [](Probe& p, VirtualPad&) { p.client.tap(XK_Shift_R); },
-     "rebind completed .*\"PAD_UP\":\\{\"key\":\"RSHIFT\"\\}"},
+     "rebind completed .*\"PAD_UP\":\\{\"axis\":1,\"direction\":-1,\"key\":\"RSHIFT\",\"pad\":"
+     "\"Zarvo Virtual Pad\",\"seat\":0,\"stick\":2\\}"},
     {"PadButton",
      [](Probe&, VirtualPad& pad) {
          pad.setButton(BTN_EAST, true);
          pad.setButton(BTN_EAST, false);
      },
-     "rebind completed .*\"PAD_UP\":\\{\"button\":1,\"pad\":\"Zarvo Virtual Pad\",\"seat\":0\\}"},
+     "rebind completed .*\"PAD_UP\":\\{\"button\":1,\"key\":\"UP\",\"pad\":\"Zarvo Virtual "
+     "Pad\",\"seat\":0\\}"},
     {"PadStick",
      [](Probe&, VirtualPad& pad) {
          pad.setAxis(ABS_X, 32767);
          pad.setAxis(ABS_X, 0);
      },
-     "rebind completed .*\"PAD_UP\":\\{\"axis\":0,\"direction\":1,\"pad\":\"Zarvo Virtual "
-     "Pad\",\"seat\":0,\"stick\":0\\}"},
+     "rebind completed .*\"PAD_UP\":\\{\"axis\":0,\"direction\":1,\"key\":\"UP\",\"pad\":"
+     "\"Zarvo Virtual Pad\",\"seat\":0,\"stick\":0\\}"},
     // Escape cancels: PAD_UP keeps its key and d-pad, and the game does not see Escape.
     {"Escape", [](Probe& p, VirtualPad&) { p.client.tap(XK_Escape); },
      "rebind cancelled .*\"PAD_UP\":\\{\"axis\":1,\"direction\":-1,\"key\":\"UP\",\"pad\":\"Zarvo "
@@ -327,16 +384,30 @@ TEST_P(RebindTest, TheInputGivenIsBoundAndNotSeenByTheGame) {
 INSTANTIATE_TEST_SUITE_P(Answers, RebindTest, ::testing::ValuesIn(rebindCases),
                          [](const auto& info) { return info.param.name; });
 
-// ---- Controllers that go, many controllers, and pads that change during a step ----
-
-// The lines that tell what the game's pad did.
-std::string padLines(const std::string& output) {
-    static const std::regex padLine("(PAD_|pad ).*\n");
-    std::string lines;
-    for (std::sregex_iterator line(output.begin(), output.end(), padLine), end; line != end; ++line)
-        lines += line->str();
-    return lines;
+// A jump on the keys X and Z and on pad button 0, rebound from the keyboard to C: C replaces the
+// keys, and the pad still jumps.
+TEST_F(GameFrameTest, AKeyRebindKeepsTheButtonsPadInputs) {
+    Probe probe(*server, sandbox, pad);
+    probe.client.tap(XK_F7);
+    ASSERT_TRUE(probe.waitFor("key F7 pressed, up\n")) << probe.program.output();
+    probe.client.tap(XK_c);
+    ASSERT_TRUE(probe.waitFor("rebind completed")) << probe.program.output();
+    EXPECT_EQ(reboundBindings(probe.program).at("PAD_A"),
+              nlohmann::json::parse(
+                  R"({"key": "C", "pad": "Zarvo Virtual Pad", "seat": 0, "button": 0})"));
+    pad.setButton(BTN_SOUTH, true);
+    pad.setButton(BTN_SOUTH, false);
+    ASSERT_TRUE(probe.waitFor("PAD_A released, up\n")) << probe.program.output();
+    probe.client.tap(XK_c);
+    ASSERT_TRUE(probe.waitFor("PAD_A released, up\n", 2)) << probe.program.output();
+    // X is no longer the button's.
+    probe.client.tap(XK_x);
+    ASSERT_TRUE(probe.waitFor("key X released, up\n")) << probe.program.output();
+    EXPECT_EQ(probe.quit(), 0);
+    EXPECT_EQ(probe.program.timesPrinted("PAD_A released, up\n"), 2u) << probe.program.output();
 }
+
+// ---- Controllers that go, many controllers, and pads that change during a step ----
 
 // Recorded, a game whose controller is destroyed and made anew goes on with the new one, and its
 // replay sees what the game saw. (Reading the destroyed one would be a use after free, which the

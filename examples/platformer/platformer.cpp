@@ -96,9 +96,9 @@ public:
             return 1;
         _pad.mapKey(PAD_LEFT, ALLEGRO_KEY_LEFT);
         _pad.mapKey(PAD_RIGHT, ALLEGRO_KEY_RIGHT);
-        // A slot holds one key: each jump key has its own, as the pad's two jump buttons do.
+        // Both jump keys on one button.
         _pad.mapKey(PAD_A, ALLEGRO_KEY_SPACE);
-        _pad.mapKey(PAD_B, ALLEGRO_KEY_Z);
+        _pad.addKey(PAD_A, ALLEGRO_KEY_Z);
         // The first gamepad by position, now or once it is plugged in: its d-pad runs, the buttons
         // at A's and B's places jump.
         _pad.useStandardLayout(0);

@@ -19,8 +19,8 @@ namespace zarvo {
 void showController(Controller& pad);
 // Latches (or clears) a press of pad button `id`, reported once by the next query.
 void setButton(Controller& pad, int id, bool pressed);
-// 1 while pad button `id` is pressed: its latch (consumed), its key, its joystick button or its
-// stick direction; 0 otherwise.
+// 1 while pad button `id` is pressed: its latch (consumed), or a key, a joystick button or a
+// stick direction of its records; 0 otherwise.
 int getButton(Controller& pad, int id);
 // As getButton, with the pad read from the caller's `joyState` (a null one has none pressed; the
 // key is read afresh, whatever `keyState`): 1 for the latch or the key, 2 for the joystick

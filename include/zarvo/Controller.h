@@ -71,10 +71,12 @@ float axisReading(const ALLEGRO_JOYSTICK_STATE& state, int stick, int axis);
 
 std::string getSNESButtonDico(unsigned int id);
 
-// One pad button's mapping: at most one key, one joystick button and one stick direction.
+// One pad button's mapping: one record of at most one key, one joystick button and one stick
+// direction (the demo's model), and for a game's button that answers to more, further records in
+// `_moreInputs`, each with inputs of its own and the pad they belong to.
 //
-// The joystick inputs belong to one pad, named by the pad's name as the library reports it and
-// its seat: which of the connected pads of that name it is (0 for the first). A pad keeps its
+// A record's joystick inputs belong to one pad, named by the pad's name as the library reports it
+// and its seat: which of the connected pads of that name it is (0 for the first). A pad keeps its
 // seat while it stays connected; a pad plugged in takes the lowest seat free for its name, so a
 // pad that comes back takes its old seat again (see docs/engine.md). A mapping made from a place
 // in the library's list (`_idJoy`) names the pad at that place: at once when there is one there,
@@ -96,6 +98,12 @@ struct Button {
     bool _isPressed;    // a latched press, consumed by the next query
     std::string _padName;
     int _padSeat = -1; // -1: the pad that holds place _idJoy first
+    // The further records of the same pad button: it is down while any input of any record is.
+    // Their own `_moreInputs` are not read. None in the demo's mappings.
+    std::vector<Button> _moreInputs;
+
+    // This record and the further ones, in order.
+    std::vector<Button*> records();
 };
 
 // The joystick handle of the pad that `mapping` names, or null while that pad is not connected.
@@ -168,33 +176,34 @@ public:
     void addButton(int id, int idKey, int idJoy, int id_stick, int idAxis, float idDirection,
                    int idButton);
     void addButton(int id, std::shared_ptr<Button> button);
-    // Named ways to map pad button `id`; each replaces the slot's mapping as addButton does, and
-    // leaves the inputs it does not name at none.
-    // addButton(id, keyCode, 0, 0, 0, NO_DIRECTION, NO_BUTTON):
+    // Named ways to map pad button `id`, whose inputs are its keys and its pad inputs (joystick
+    // buttons and stick directions, each on the pad at place `joystick`, see Button). A map call
+    // replaces the button's inputs of its kind and keeps the others: mapKey its keys, the pad
+    // calls its pad inputs. An add call adds one input beside those the button has.
     void mapKey(int id, int keyCode);
-    // addButton(id, NO_KEY, joystick, 0, 0, NO_DIRECTION, button):
-    void mapPadButton(int id, int joystick, int button);
-    // addButton(id, NO_KEY, joystick, stick, axis, direction, NO_BUTTON):
-    void mapPadDirection(int id, int joystick, int stick, int axis, float direction);
-    // PAD_UP, PAD_DOWN, PAD_LEFT and PAD_RIGHT to the four directions of the d-pad
-    // (DPAD_STICK) of `joystick`.
-    void mapDpad(int joystick);
-    // Adds a key to the mapping of `id`, which keeps its joystick inputs.
     void addKey(int id, int keyCode);
+    void mapPadButton(int id, int joystick, int button);
+    void addPadButton(int id, int joystick, int button);
+    void mapPadDirection(int id, int joystick, int stick, int axis, float direction);
+    void addPadDirection(int id, int joystick, int stick, int axis, float direction);
+    // PAD_UP, PAD_DOWN, PAD_LEFT and PAD_RIGHT to the four directions of the d-pad
+    // (DPAD_STICK) of `joystick`, in place of their pad inputs.
+    void mapDpad(int joystick);
     // The mapping in slot `id`, or null for an empty slot or a number that is no slot.
     Button* mapping(int id);
 
     // Lays out the pad at `place` in the library's list by position (see standardLayout): each
-    // pad button's joystick part becomes that pad's input at the button's place, or none; the
-    // keys stay. False, and nothing changed, when there is no such pad or it follows no known
+    // pad button's pad inputs become that pad's input at the button's place, or none; the keys
+    // stay. False, and nothing changed, when there is no such pad or it follows no known
     // convention. While no pad holds the place, the request is kept: the first pad that comes to
     // hold it is laid out so, at the controller's next query, unless a mapping that reads a pad
     // (from saved bindings, or any of the calls above) has been installed meanwhile.
     bool useStandardLayout(int place);
 
     // The mappings as a JSON object that a person can read and edit: one member per pad button
-    // name ("PAD_UP"), each an object with "key" (the key's name, see keyName), and when it reads
-    // a pad, "pad" (the pad's name) and "seat", or "place" for a mapping whose pad has not
+    // name ("PAD_UP"), each an entry per record (see Button): an object, or, for a button with
+    // further records, a list of them. An entry has "key" (the key's name, see keyName), and when
+    // it reads a pad, "pad" (the pad's name) and "seat", or "place" for a record whose pad has not
     // shown yet, then "button", or "stick", "axis" and "direction".
     nlohmann::json bindings() const;
     // Installs mappings made by bindings() over the current ones: the pad buttons it names are
@@ -204,6 +213,8 @@ public:
     void setBindings(const nlohmann::json& bindings);
 
 private:
+    // Gives pad button `id` the pad inputs of `record`, in place of its own or beside them.
+    void putPadInputs(int id, Button record, bool replacing);
     // Lays out the pad asked for by useStandardLayout once it has come.
     void followLayoutRequest();
 

@@ -122,8 +122,11 @@ protected:
     // the frames go on: the game draws its own prompt meanwhile (rebinding, rebindButton). Until
     // the rebind has ended and its last input is released, input() reads as nothing pressed,
     // so no input given to the rebind acts on the game. When it ends, rebindEnded is called.
-    // While a replay runs, no rebind runs: rebinding() reads as recorded.
-    void rebind(Controller& pad, std::vector<int> buttons);
+    // While a replay runs, no rebind runs: rebinding() reads as recorded. An input taken replaces
+    // the button's inputs of its kind, or with Rebind::Mode::ADD is added beside them; an input
+    // that another button of `pad` has is a clash, which rebindClash settles.
+    void rebind(Controller& pad, std::vector<int> buttons,
+                Rebind::Mode mode = Rebind::Mode::REPLACE);
     bool rebinding() const { return _replayedRebinding ? *_replayedRebinding : _rebind.active(); }
     // The pad being rebound (null when none) and the button whose input it waits for
     // (PAD_UNDEFINED while an input taken is waited for to be released).
@@ -132,6 +135,13 @@ protected:
     // Called once a rebind has ended: `completed` is false when it was cancelled with Escape. A
     // rebind whose controller is destroyed ends without this call: there is no pad to name.
     virtual void rebindEnded(Controller& /*pad*/, bool /*completed*/) {}
+    // The input taken for pad button `button` of `pad` is also pad button `other`'s: swap them,
+    // take it away from the other, or refuse it, so that the rebind waits for another input (see
+    // Rebind::Clash). Called as the input is taken; it answers only (no rebind started, no
+    // controller destroyed here). By default they swap.
+    virtual Rebind::Clash rebindClash(Controller& /*pad*/, int /*button*/, int /*other*/) {
+        return Rebind::Clash::SWAP;
+    }
 
     // Why sessionValue could not read a value: what the reader threw, and whether the value was
     // the recording's (a replay's) or the game's own.

@@ -5,6 +5,7 @@
 #include "EngineLog.h"
 #include "Pads.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace zarvo {
@@ -40,21 +41,27 @@ static bool stickPressed(const Button& button, float reading) {
     return (button._idDirection > 0 && reading > 0) || (button._idDirection < 0 && reading < 0);
 }
 
+// Whether one record of a mapping reads as pressed now.
+static bool recordPressed(Button& record) {
+    if (latchedOrKey(record))
+        return true;
+    ALLEGRO_JOYSTICK* joystick = record.readsPad() ? padJoystick(record) : nullptr;
+    if (!joystick)
+        return false;
+    ALLEGRO_JOYSTICK_STATE joyState;
+    al_get_joystick_state(joystick, &joyState);
+    return buttonDown(joystick, joyState, record._idButton) ||
+           stickPressed(record,
+                        padAxisReading(joystick, joyState, record._idStick, record._idAxis));
+}
+
 int getButton(Controller& pad, int id) {
     Button* button = pad.mapping(id);
     if (!button)
         return 0;
-    if (latchedOrKey(*button))
-        return 1;
-    ALLEGRO_JOYSTICK* joystick = button->readsPad() ? padJoystick(*button) : nullptr;
-    if (!joystick)
-        return 0;
-    ALLEGRO_JOYSTICK_STATE joyState;
-    al_get_joystick_state(joystick, &joyState);
-    if (buttonDown(joystick, joyState, button->_idButton))
-        return 1;
-    return stickPressed(*button,
-                        padAxisReading(joystick, joyState, button->_idStick, button->_idAxis))
+    const std::vector<Button*> records = button->records();
+    return std::any_of(records.begin(), records.end(),
+                       [](Button* record) { return recordPressed(*record); })
                ? 1
                : 0;
 }

@@ -10,9 +10,10 @@
 //                                             every step after the two above, the last with
 //                                             PAD_X on the key X
 // and "answers differ" if a query asked twice in a step gives two answers. Its controller maps
-// PAD_A to button 0 of pad 0, the d-pad of pad 0 and the up arrow to the directions, and PAD_L
-// to Left Shift; with the argument --layout, only the standard layout of pad 0, asked for at
-// start-up. F1 rebinds PAD_UP, F2 the first ten pad buttons; a rebind's end prints "rebind
+// PAD_A to button 0 of pad 0 and the keys X and Z, the d-pad of pad 0 and the up arrow to the
+// directions, and PAD_L to Left Shift; with the argument --layout, only the standard layout of pad
+// 0, asked for at start-up. F1 rebinds PAD_UP, F2 the first ten pad buttons, F7 PAD_A; a rebind's
+// end prints "rebind
 // completed" or "rebind cancelled" and the rebound buttons' bindings; its first step prints "rebind
 // waiting", and a step that finds it over without rebindEnded "rebind ended unseen". F3 toggles
 // fullscreen. F4 destroys the controller and makes a new one mapped the same ("pad replaced"); F5
@@ -130,6 +131,8 @@ public:
         if (in.keyPressed(ALLEGRO_KEY_F2))
             rebind(pad, {PAD_START, PAD_SELECT, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_A, PAD_B,
                          PAD_X, PAD_Y});
+        if (in.keyPressed(ALLEGRO_KEY_F7))
+            rebind(pad, {PAD_A});
         if (in.keyPressed(ALLEGRO_KEY_F3))
             window().toggleFullScreen(-1);
         if (in.keyPressed(ALLEGRO_KEY_F5)) {
@@ -175,6 +178,8 @@ private:
             return;
         }
         _pad->mapPadButton(PAD_A, 0, 0);
+        _pad->addKey(PAD_A, ALLEGRO_KEY_X);
+        _pad->addKey(PAD_A, ALLEGRO_KEY_Z);
         _pad->mapDpad(0);
         _pad->addKey(PAD_UP, ALLEGRO_KEY_UP);
         _pad->mapKey(PAD_L, ALLEGRO_KEY_LSHIFT);
