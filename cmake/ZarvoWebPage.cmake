@@ -3,7 +3,10 @@
 # beside this file, so it works from any folder of any project.
 #
 # How every program is compiled and linked for the page:
-# - for a small download (-Oz: its own sources too, like the engine and its libraries);
+# - for a small download (-Oz: its own sources too, like the engine and its libraries), with
+#   emscripten's small allocator (emmalloc, 8 kB less than dlmalloc), and the linked wasm given
+#   a second pass of Binaryen's optimiser, repeated until it gains nothing (the link's own pass
+#   leaves about 1 % that it takes away);
 # - no threads, so that any static host serves the page as it is;
 # - the file system for the data, which is packed apart, and IndexedDB's for what the program
 #   saves in the user's folders, which the page keeps;
@@ -62,8 +65,11 @@ function(zarvo_web_page target)
   add_custom_target(${target}_data ALL DEPENDS ${target}.data ${target}.data.js)
   set_target_properties(${target} PROPERTIES SUFFIX .js LINK_DEPENDS ${runtime_functions})
   target_compile_options(${target} PRIVATE -Oz)
+  find_program(ZARVO_WASM_OPT wasm-opt REQUIRED)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${ZARVO_WASM_OPT} -Oz --converge ${target}.wasm -o ${target}.wasm VERBATIM)
   target_link_options(${target} PRIVATE
-    -Oz -sFORCE_FILESYSTEM=1 -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+    -Oz -sMALLOC=emmalloc -sFORCE_FILESYSTEM=1 -sFULL_ES2=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
     -sINVOKE_RUN=0 -lidbfs.js
     -sEXPORTED_FUNCTIONS=[_main,_fflush,_malloc]
     -sEXPORTED_RUNTIME_METHODS=[ccall,FS,lengthBytesUTF8,stringToUTF8]
