@@ -2,9 +2,9 @@
 // reader against good and bad files, the animation's frame step by step, and the frames drawn
 // into a real window's buffer, read back by pixels.
 #include "Files.h"
-#include "stdout_capture.h"
 #include "in_process_window.h"
 #include "pixel_bounds.h"
+#include "stdout_capture.h"
 
 #include <zarvo/Animation.h>
 #include <zarvo/SpriteSheet.h>

@@ -4,8 +4,8 @@
 #include <zarvo/Camera.h>
 #include <zarvo/TileMap.h>
 
-#include "stdout_capture.h"
 #include "in_process_window.h"
+#include "stdout_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@
 #include <vector>
 
 using namespace zarvo;
-using zarvo::test::StdoutCapture;
 using zarvo::test::InProcessWindow;
+using zarvo::test::StdoutCapture;
 
 namespace {
 
