@@ -224,6 +224,7 @@ void ZarvoGame::checkedStep() {
     // one the step gave the first time: the state before the next step kept, or `after`.
     const Input* liveInput = _stepInput;
     loadAll(sync.steps.front().before);
+    _steppingAgain = true;
     for (std::size_t i = 0; i < sync.steps.size() && !_syncTestFailed; ++i) {
         const long long number = _steps;
         _stepInput = &sync.steps[i].input;
@@ -242,6 +243,7 @@ void ZarvoGame::checkedStep() {
         }
     }
     soundsOfStep(-1, false);
+    _steppingAgain = false;
     _stepInput = liveInput;
 }
 

@@ -1,7 +1,7 @@
 // The sync test (ZarvoGame::syncTest) on real programs on a real X server: a deterministic game
 // passes it, one whose steps read the clock is caught at its first step, one that saves no state
-// is told so, and pong passes it while its players press keys (tests/programs/sync_game.cpp,
-// examples/pong).
+// is told so, and pong and the platformer pass it while played with real keys
+// (tests/programs/sync_game.cpp, examples/pong, examples/platformer).
 #include "Program.h"
 #include "Wait.h"
 #include "XClient.h"
@@ -76,6 +76,29 @@ TEST_F(SyncTest, PongPassesWhilePlayed) {
     EXPECT_EQ(pong.wait(30s), 0) << pong.output() << pong.errorOutput();
     EXPECT_EQ(pong.output().find("sync test:"), std::string::npos) << pong.output();
     EXPECT_NE(pong.output().find("pong: score "), std::string::npos) << pong.output();
+}
+
+// The platformer's body, speeds, coins, camera and animations go back and run again every step
+// while its player runs right and jumps: no step differs, each coin is printed once, and Escape
+// ends it with its final line.
+TEST_F(SyncTest, ThePlatformerPassesWhilePlayed) {
+    Program game(sandbox, server->environment(), PLATFORMER, {"--sync-test"});
+    XClient client(server->display());
+    const WindowId window = client.waitForWindow(game.pid(), 30s);
+    client.focus(window);
+    // Keys held before the game takes its events would not be seen: it has once it has drawn.
+    const Rgb sky{110, 180, 240};
+    ASSERT_TRUE(waitUntil([&] { return client.readPixels(window).count(sky) > 0; }, 10s));
+    client.keyDown(XK_Right);
+    ASSERT_TRUE(game.waitForOutput("platformer: coin 1 of 18\n", 30s)) << game.output();
+    for (int jump = 0; jump < 3; ++jump)
+        client.tap(XK_space);
+    client.keyUp(XK_Right);
+    client.tap(XK_Escape);
+    EXPECT_EQ(game.wait(30s), 0) << game.output() << game.errorOutput();
+    EXPECT_EQ(game.output().find("sync test:"), std::string::npos) << game.output();
+    EXPECT_EQ(game.timesPrinted("platformer: coin 1 of 18\n"), 1u) << game.output();
+    EXPECT_NE(game.output().find("platformer: at "), std::string::npos) << game.output();
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 // `platformer --record FILE` records the session into FILE (FILE.part until the game ends),
 // `platformer --replay FILE` plays it back (a key stops it). Each coin picked up prints
 // "platformer: coin N of M"; at its end the game prints one line with its final state:
-// "platformer: at X Y, N of M coins, S steps".
+// "platformer: at X Y, N of M coins, S steps". `platformer --sync-test` plays with every step
+// checked to be deterministic (ZarvoGame::syncTest).
 #include <zarvo/Animation.h>
 #include <zarvo/Camera.h>
 #include <zarvo/Collision.h>
@@ -127,6 +128,38 @@ public:
         return 0;
     }
 
+    // Everything the steps change, for the sync test: the start, the map and the sheets are
+    // read once, in init.
+    bool saveState(GameState& state) const override {
+        state.write(_body);
+        for (float value : {_speedX, _speedY})
+            state.write(value);
+        state.write(_facingLeft);
+        state.write(_stepsOffFloor);
+        state.write(_stepsSinceJumpPressed);
+        for (const Coin& coin : _coins)
+            state.write(coin.taken);
+        state.write(_score);
+        state.write(_camera);
+        state.write(_heroAnimation);
+        state.write(_coinAnimation);
+        return true;
+    }
+    void loadState(GameState& state) override {
+        state.read(_body);
+        for (float* value : {&_speedX, &_speedY})
+            state.read(*value);
+        state.read(_facingLeft);
+        state.read(_stepsOffFloor);
+        state.read(_stepsSinceJumpPressed);
+        for (Coin& coin : _coins)
+            state.read(coin.taken);
+        state.read(_score);
+        state.read(_camera);
+        state.read(_heroAnimation);
+        state.read(_coinAnimation);
+    }
+
     void step(double) override {
         const Input& in = input();
         if (in.keyPressed(ALLEGRO_KEY_ESCAPE)) // a tap, however short, is seen
@@ -223,7 +256,8 @@ private:
                 coin.taken = true;
                 ++_score;
                 _coinSound.play();
-                std::printf("platformer: coin %d of %zu\n", _score, _coins.size());
+                if (!steppingAgain()) // printed once, under the sync test too
+                    std::printf("platformer: coin %d of %zu\n", _score, _coins.size());
             }
     }
 
@@ -274,8 +308,10 @@ int main(int argc, char** argv) {
                          game.sessionError().c_str());
             return 1;
         }
+    } else if (argc == 2 && std::strcmp(argv[1], "--sync-test") == 0) {
+        game.syncTest();
     } else if (argc > 1) {
-        std::fputs("usage: platformer [--record FILE | --replay FILE]\n", stderr);
+        std::fputs("usage: platformer [--record FILE | --replay FILE | --sync-test]\n", stderr);
         return 2;
     }
     const int status = game.run();

@@ -21,6 +21,8 @@ public:
     // Plays nothing: shows no frame and has finished.
     Animation() = default;
     explicit Animation(int tag) : _tag(tag) {}
+    // The play of `tag` that has run `steps` steps: one saved with the game's state, restored.
+    Animation(int tag, long long steps) : _tag(tag), _steps(steps) {}
 
     // One game step on.
     void step() { ++_steps; }

@@ -1,6 +1,10 @@
 #ifndef ZARVO_GAMESTATE_H
 #define ZARVO_GAMESTATE_H
 
+#include <zarvo/Animation.h>
+#include <zarvo/Camera.h>
+#include <zarvo/Collision.h>
+
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -13,8 +17,9 @@ namespace zarvo {
 // A game's state as bytes: everything its steps change, written by ZarvoGame::saveState and read
 // back by loadState in the same order, so that the engine can put the game back as it was at an
 // earlier step and step it again (the sync test). Numbers, enumerations and bools are written
-// one by one as their bytes, text and vectors of them with their length: write a struct member
-// by member (its padding would make equal states differ).
+// one by one as their bytes, text and vectors of them with their length, and the engine's plain
+// values (Rect, Camera, Animation) as their parts: write a struct of the game's member by member
+// (its padding would make equal states differ).
 class GameState {
 public:
     template <typename T> void write(T value) {
@@ -25,6 +30,19 @@ public:
     void write(const std::string& text) {
         write(static_cast<std::uint64_t>(text.size()));
         _bytes += text;
+    }
+    void write(const Rect& rect) {
+        for (float part : {rect.x, rect.y, rect.width, rect.height})
+            write(part);
+    }
+    // Where it is: its view, bounds and size are set once, in init.
+    void write(const Camera& camera) {
+        write(camera.x());
+        write(camera.y());
+    }
+    void write(const Animation& animation) {
+        write(animation.tag());
+        write(animation.steps());
     }
     template <typename T> void write(const std::vector<T>& values) {
         write(static_cast<std::uint64_t>(values.size()));
@@ -42,6 +60,23 @@ public:
         const std::size_t size = length();
         text.assign(_bytes, _read, size);
         _read += size;
+    }
+    void read(Rect& rect) {
+        for (float* part : {&rect.x, &rect.y, &rect.width, &rect.height})
+            read(*part);
+    }
+    void read(Camera& camera) {
+        float x, y;
+        read(x);
+        read(y);
+        camera.moveTo(x, y);
+    }
+    void read(Animation& animation) {
+        int tag;
+        long long steps;
+        read(tag);
+        read(steps);
+        animation = Animation(tag, steps);
     }
     template <typename T> void read(std::vector<T>& values) {
         values.resize(length());

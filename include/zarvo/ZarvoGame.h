@@ -117,6 +117,9 @@ protected:
     double time() const { return _steps * stepSeconds(); }
     // The steps a frame had to drop after a stall, all told.
     long long stepsDropped() const { return _stepsDropped; }
+    // Whether the step running is one the sync test runs again: what it does beside the game's
+    // state (a line printed, a file written) it did the first time. Its sound the engine holds.
+    bool steppingAgain() const { return _steppingAgain; }
 
     // Maps `buttons` of `pad`, in order, to the inputs the player presses next (see Rebind) while
     // the frames go on: the game draws its own prompt meanwhile (rebinding, rebindButton). Until
@@ -224,6 +227,7 @@ private:
     std::unique_ptr<SyncTest> _syncTest;
     void (ZarvoGame::*_checkedStep)() = nullptr;
     bool _syncTestFailed = false;
+    bool _steppingAgain = false;
 };
 
 } // namespace zarvo
