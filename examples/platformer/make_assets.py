@@ -344,16 +344,15 @@ def save_wav(file, samples):
                                  for s in samples))
 
 
-def save_ogg(name, samples):
-    """Encoded from WAV at oggenc's quality 0 (about 64 kbit/s for CD sound): small, and clean
-    enough for square waves at this rate. A fixed stream serial number (oggenc draws one) makes
-    the same file each run."""
+def save_ogg(name, samples, quality):
+    """Encoded from WAV at oggenc's `quality` (0: about 64 kbit/s for CD sound, -1 about 45):
+    small, and clean enough for square waves at this rate. A fixed stream serial number (oggenc
+    draws one) makes the same file each run."""
     with tempfile.TemporaryDirectory() as folder:
         wav = os.path.join(folder, "sound.wav")
         save_wav(wav, samples)
-        subprocess.run(["oggenc", "--quiet", "--quality", "0", "--serial", "1", "--output",
-                        path("data", name), wav],
-                       check=True)
+        subprocess.run(["oggenc", "--quiet", "--quality", str(quality), "--serial", "1",
+                        "--output", path("data", name), wav], check=True)
 
 
 def make_jump():
@@ -372,7 +371,7 @@ def make_coin():
     samples = [0.3 * square(988, i / RATE) for i in range(int(RATE * 0.07))]
     length = int(RATE * 0.3)
     samples += [0.3 * square(1319, i / RATE) * (1 - i / length) for i in range(length)]
-    save_ogg("coin.ogg", samples)
+    save_ogg("coin.ogg", samples, 0)
 
 
 # A loop of four bars at 140 beats a minute: the tune on a square wave, the bass on a triangle.
@@ -404,7 +403,8 @@ def voice(notes, seconds_each, wave_shape, loudness):
 def make_music():
     tune = voice(TUNE, BEAT / 2, square, 0.18)
     bass = voice(BASS, BEAT, triangle, 0.3)
-    save_ogg("music.ogg", [t + b for t, b in zip(tune, bass)])
+    # At the lowest quality: the longest file, in a page that must stay small.
+    save_ogg("music.ogg", [t + b for t, b in zip(tune, bass)], -1)
 
 
 def main():
