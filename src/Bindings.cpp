@@ -125,10 +125,8 @@ Mappings mappingsFrom(const nlohmann::json& bindings, const std::string& whose) 
         bad(whose + " must be an object, not " + bindings.type_name());
     Mappings mappings;
     for (const auto& member : bindings.items()) {
-        int id = FIRST_PAD_BUTTON;
-        while (id < MAX_BUTTONS && SNESButtonDico[id] != member.key())
-            ++id;
-        if (id == MAX_BUTTONS)
+        const int id = padButtonNamed(member.key());
+        if (id == PAD_UNDEFINED)
             bad(whose + ": no pad button is named \"" + member.key() + "\"");
         mappings[id] = mappingFromEntries(member.value(), id, whose + " " + member.key());
     }

@@ -28,6 +28,13 @@ std::string getSNESButtonDico(unsigned int id) {
     return id < MAX_BUTTONS ? SNESButtonDico[id] : SNESButtonDico[PAD_UNDEFINED];
 }
 
+int padButtonNamed(const std::string& name) {
+    for (int id = FIRST_PAD_BUTTON; id < MAX_BUTTONS; ++id)
+        if (name == SNESButtonDico[id])
+            return id;
+    return PAD_UNDEFINED;
+}
+
 Button::Button(int id, int idKey, int idJoy, int idStick, int idAxis, float idDirection,
                int idButton)
     : _id(id), _idKey(idKey), _idJoy(idJoy), _idStick(idStick), _idAxis(idAxis),

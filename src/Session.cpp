@@ -70,10 +70,8 @@ std::optional<std::vector<int>> recordedPadButtons(const nlohmann::json& header,
     std::vector<int> buttons(MAX_BUTTONS, PAD_UNDEFINED);
     for (std::size_t number = 1; number <= names.size(); ++number) {
         const nlohmann::json& name = names[number - 1];
-        int id = FIRST_PAD_BUTTON;
-        while (id < MAX_BUTTONS && name != SNESButtonDico[id])
-            ++id;
-        if (id == MAX_BUTTONS || std::count(buttons.begin(), buttons.end(), id) > 0) {
+        const int id = name.is_string() ? padButtonNamed(name.get<std::string>()) : PAD_UNDEFINED;
+        if (id == PAD_UNDEFINED || std::count(buttons.begin(), buttons.end(), id) > 0) {
             error = "it names a pad button this engine does not have, or one twice: " +
                     oneLine(name.dump());
             return std::nullopt;

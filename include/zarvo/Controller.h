@@ -70,6 +70,8 @@ const float CENTRED_AXIS_LIMIT = 0.0001f;
 float axisReading(const ALLEGRO_JOYSTICK_STATE& state, int stick, int axis);
 
 std::string getSNESButtonDico(unsigned int id);
+// The pad button named `name` ("PAD_UP"), or PAD_UNDEFINED for a name that is none of them.
+int padButtonNamed(const std::string& name);
 
 // One pad button's mapping: one record of at most one key, one joystick button and one stick
 // direction (the demo's model), and for a game's button that answers to more, further records in
