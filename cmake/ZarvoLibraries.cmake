@@ -4,7 +4,9 @@
 #   ttf, image, audio           TrueType fonts, image files, sound with its codecs: each linked only
 #                               by the engine's part of that name, which a game names if it uses it;
 #   lua                         for Data::PrintTable;
-#   zlib                        for compressed tile layers.
+#   zlib                        for compressed tile layers;
+#   enet                        UDP for netplay (the netplay part), on the desktop only: a browser
+#                               has no UDP.
 # They are found with pkg-config. On Linux: Debian's shared libraries. In a cross build (Windows,
 # web): the static libraries in ZARVO_LIBRARIES_PREFIX, with their static link flags, and only
 # there (never the host's); pkg-config takes the prefix from where each file lies
@@ -16,6 +18,9 @@ set(ZARVO_LIBRARY_MODULES
   "allegro:allegro-5" "primitives:allegro_primitives-5" "font:allegro_font-5"
   "ttf:allegro_ttf-5" "image:allegro_image-5" "audio:allegro_audio-5,allegro_acodec-5"
   "lua:lua5.3" "zlib:zlib")
+if(NOT EMSCRIPTEN)
+  list(APPEND ZARVO_LIBRARY_MODULES "enet:libenet")
+endif()
 find_package(PkgConfig REQUIRED)
 if(CMAKE_CROSSCOMPILING)
   set(ENV{PKG_CONFIG_LIBDIR} ${ZARVO_LIBRARIES_PREFIX}/lib/pkgconfig)

@@ -125,6 +125,12 @@ void FrameInput::holdPadStates(bool fromLive) {
     _padStatesFromLive = fromLive;
 }
 
+void FrameInput::numberPads(const std::vector<Controller*>& pads) {
+    _padOwners.clear();
+    for (Controller* pad : pads)
+        _padOwners.push_back(pad->handle());
+}
+
 void FrameInput::setPadState(int pad, int button, const PadButtonState& state) {
     if (pad >= 0 && button >= FIRST_PAD_BUTTON && button < MAX_BUTTONS)
         _padStates[pad][button] = state;

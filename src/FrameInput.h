@@ -51,6 +51,8 @@ public:
     // game first asks about it; otherwise (replaying) only setPadState sets it, and a pad it has
     // not set reads as nothing pressed.
     void holdPadStates(bool fromLive);
+    // The held pads' numbers given at once: each of `pads`' its place in the list.
+    void numberPads(const std::vector<Controller*>& pads);
     const std::map<int, PadState>& padStates() const { return _padStates; }
     void setPadState(int pad, int button, const PadButtonState& state);
     // Replaying: what a key, a mouse button, the mouse and the wheel were in the step recorded.

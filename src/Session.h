@@ -55,12 +55,13 @@ public:
     // Recording: the end mark, and the file under its own name. false when the file could not
     // be opened or written whole.
     bool finish();
+    // A seed given to seedRandom: recorded with the step under way, or replaced by the next one
+    // recorded.
+    std::uint32_t seed(std::uint32_t given);
 
 private:
     // Until it goes, the seeds of seedRandom pass through it and random draws from `generator`.
     Session(std::string game, RandomGenerator generator);
-    // A seed given to seedRandom: recorded, or replaced by the next one recorded.
-    std::uint32_t seed(std::uint32_t given);
     void apply(const StepChanges& changes);
 
     std::string _game;

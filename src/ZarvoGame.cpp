@@ -2,6 +2,7 @@
 
 #include "EngineLog.h"
 #include "FrameInput.h"
+#include "Netplay.h"
 #include "Pads.h"
 #include "Parts.h"
 #include "Platform.h"
@@ -90,6 +91,10 @@ bool ZarvoGame::replayFrom(const std::string& file, const std::string& game) {
         _sessionError = "a sync test runs";
         return false;
     }
+    if (_netplay && _started) {
+        _sessionError = "a netplay game runs";
+        return false;
+    }
     std::unique_ptr<Session> replay = Session::replay(file, game, _sessionError);
     if (!replay)
         return false;
@@ -123,7 +128,8 @@ ZarvoGame::sessionValue(const std::string& name, const nlohmann::json& live,
 }
 
 void ZarvoGame::rebind(Controller& pad, std::vector<int> buttons, Rebind::Mode mode) {
-    if (_syncTest)
+    // A rebind would change one peer's input alone, or the input of steps run again.
+    if (_syncTest || _netplay)
         return;
     if (_replayedRebinding)
         _replayedRebinding = true;
@@ -177,6 +183,10 @@ bool ZarvoGame::syncTest(int depth) {
     }
     if (_session) {
         _sessionError = "a session is recorded or replayed";
+        return false;
+    }
+    if (_netplay) {
+        _sessionError = "a netplay game is set up";
         return false;
     }
     _syncTest = std::make_unique<SyncTest>();
@@ -247,7 +257,13 @@ void ZarvoGame::checkedStep() {
     _stepInput = liveInput;
 }
 
+void ZarvoGame::setUpNetplay(NetplaySetup setup) {
+    _netplaySetup = std::move(setup);
+}
+
 int ZarvoGame::run() {
+    if (_netplay)
+        _netplay->begin();
     if (init() != 0) {
         release();
         return engineLog(1, "- init Game error !\n");
@@ -256,6 +272,10 @@ int ZarvoGame::run() {
     if (!_window.ready("run")) {
         release();
         return engineFailure(1, "- " + _window.failure() + " ! \n");
+    }
+    if (_netplay && !_netplay->ready()) {
+        release();
+        return 1;
     }
     _started = true;
     if (_session && !_session->replaying())
@@ -271,12 +291,13 @@ int ZarvoGame::run() {
 }
 
 int ZarvoGame::finish() {
+    const bool peersAgreed = !_netplay || _netplay->end();
     if (_session && !_session->finish())
         _sessionError = "the recording could not be written whole";
     release();
     if (done() != 0)
         return engineLog(3, "- done Game error !\n");
-    return _syncTestFailed ? 4 : 0;
+    return _syncTestFailed || !peersAgreed ? 4 : 0;
 }
 
 void ZarvoGame::frame() {
@@ -286,7 +307,9 @@ void ZarvoGame::frame() {
         _quit = true;
     const int due = std::min(gathered.ticks, MAX_CATCH_UP);
     _stepsDropped += gathered.ticks - due;
-    for (int i = 0; i < due && !_quit; ++i) {
+    if (_netplay)
+        _netplay->runSteps(due);
+    for (int i = 0; i < due && !_quit && !_netplay; ++i) {
         closeInputStep();
         if (!sessionBeforeStep())
             continue;

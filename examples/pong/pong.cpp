@@ -10,6 +10,11 @@
 // of its own, data/attract.zrec, until a key is pressed. At its end pong prints one line with its
 // final state: "pong: score L R, ball at X Y moving DX DY". `pong --sync-test` plays with every
 // step checked to be deterministic (ZarvoGame::syncTest), without the attract mode.
+//
+// Online, `pong --host PORT` waits for a player who runs `pong --join HOST:PORT`: the host plays
+// the left paddle, the joiner the right one, each with either pair of keys or the first gamepad
+// of their own machine. Escape on either ends the game on both. --record FILE records both
+// players; --replay FILE plays the local player from a recording of that player.
 #include <zarvo/Data.h>
 #include <zarvo/Misc.h>
 #include <zarvo/Player.h>
@@ -21,7 +26,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -35,8 +40,9 @@ namespace {
 // data/, with the attract mode's recording.
 const char* const SETTINGS_FILE = "pong.json";
 const char* const ATTRACT_FILE = "attract.zrec";
-// The name its recordings bear.
+// The name its recordings bear, and its version, which a netplay peer must play too.
 const char* const GAME = "pong";
+const char* const VERSION = PONG_VERSION;
 const float PADDLE_WIDTH = 4;
 const float PADDLE_HEIGHT = 32;
 const float PADDLE_SPEED = 3;
@@ -100,9 +106,21 @@ public:
             return startValueProblem("settings", *error, settingsFile);
         _players.add(new Player("Left"));
         _players.add(new Player("Right"));
+        const int keys[2][2] = {{ALLEGRO_KEY_W, ALLEGRO_KEY_S}, {ALLEGRO_KEY_UP, ALLEGRO_KEY_DOWN}};
+        if (localPlayer() >= 0) {
+            // Online, this machine's player has both pairs of keys and its first gamepad; the
+            // steps read Escape from either player.
+            Controller& own = *pad(localPlayer());
+            for (const auto& pair : keys) {
+                own.addKey(PAD_UP, pair[0]);
+                own.addKey(PAD_DOWN, pair[1]);
+            }
+            own.useStandardLayout(0);
+            setUpNetplay({{pad(0), pad(1)}, {ALLEGRO_KEY_ESCAPE}, _inputDelay, _silentSeconds});
+            return "";
+        }
         // Two keys, and the player's own gamepad laid out by position: now, or when it is
         // plugged in.
-        const int keys[2][2] = {{ALLEGRO_KEY_W, ALLEGRO_KEY_S}, {ALLEGRO_KEY_UP, ALLEGRO_KEY_DOWN}};
         for (int player = 0; player < 2; ++player) {
             pad(player)->mapKey(PAD_UP, keys[player][0]);
             pad(player)->mapKey(PAD_DOWN, keys[player][1]);
@@ -130,8 +148,8 @@ public:
         return 0;
     }
 
-    // Called before run: the attract mode waits while a session is recorded or the steps are
-    // sync tested.
+    // Called before run: the attract mode waits while a session is recorded, the steps are sync
+    // tested or the game is played online.
     void recording() { _recorded = true; }
     bool recorded() const { return _recorded; }
     void syncTesting() { _syncTested = true; }
@@ -164,7 +182,7 @@ public:
     void step(double) override {
         const Input& in = input();
         // The attract mode starts with the next step, as the recording did.
-        if (!replaying() && !_recorded && !_syncTested && idleTooLong()) {
+        if (!replaying() && !_recorded && !_syncTested && localPlayer() < 0 && idleTooLong()) {
             startAttract();
             return;
         }
@@ -233,6 +251,14 @@ private:
         const double attractSeconds =
             settings.contains("attractSeconds") ? readNumber(settings, "attractSeconds") : 20;
         _attractSteps = static_cast<long long>(attractSeconds * 60);
+        // Online: "netplayInputDelay", in steps, and "peerSilentSeconds", the silence after which
+        // the peer is lost.
+        _inputDelay = settings.contains("netplayInputDelay")
+                          ? static_cast<int>(readNumber(settings, "netplayInputDelay"))
+                          : NetplaySetup::DEFAULT_INPUT_DELAY;
+        _silentSeconds = settings.contains("peerSilentSeconds")
+                             ? readNumber(settings, "peerSilentSeconds")
+                             : NetplaySetup{}.silentSeconds;
     }
 
     // The start value `name` could not be read: the replay's recording, or pong's own `file`,
@@ -337,6 +363,8 @@ private:
     Settings _settings{};
     float _ballSpeed = 0;
     long long _attractSteps = 0;
+    int _inputDelay = 0;
+    double _silentSeconds = 0;
     long long _idleSteps = 0;
     bool _attract = false;
     bool _recorded = false;
@@ -350,27 +378,95 @@ private:
     float _ballDY = 0;
 };
 
+namespace {
+
+// What the command line asks for; an empty file when none.
+struct Options {
+    std::string record;
+    std::string replay;
+    bool syncTest = false;
+    std::string host;
+    std::string join;
+};
+
+std::optional<Options> readOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        std::string* value = option == "--record"   ? &options.record
+                             : option == "--replay" ? &options.replay
+                             : option == "--host"   ? &options.host
+                             : option == "--join"   ? &options.join
+                                                    : nullptr;
+        if (option == "--sync-test")
+            options.syncTest = true;
+        else if (value && i + 1 < argc && value->empty() && argv[i + 1][0])
+            *value = argv[++i];
+        else
+            return std::nullopt;
+    }
+    const bool online = !options.host.empty() || !options.join.empty();
+    const int sessions = !options.record.empty() + !options.replay.empty() + options.syncTest;
+    if (sessions > 1 || (!options.host.empty() && !options.join.empty()) ||
+        (online && options.syncTest))
+        return std::nullopt;
+    return options;
+}
+
+// A port of 1 to 65535 in `text`, or 0.
+int portIn(const std::string& text) {
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == 0 && port > 0 && port <= 65535 ? static_cast<int>(port) : 0;
+}
+
+// Hosts or joins as `options` say; false, having said why, when that failed.
+bool goOnline(Pong& pong, const Options& options) {
+    if (!options.host.empty()) {
+        if (pong.hostNetplay(portIn(options.host), GAME, VERSION))
+            return true;
+        std::fprintf(stderr, "pong: cannot host on port %s: %s\n", options.host.c_str(),
+                     pong.sessionError().c_str());
+        return false;
+    }
+    const std::size_t colon = options.join.rfind(':');
+    const int port = colon == std::string::npos ? 0 : portIn(options.join.substr(colon + 1));
+    if (port && pong.joinNetplay(options.join.substr(0, colon), port, GAME, VERSION))
+        return true;
+    std::fprintf(stderr, "pong: cannot join %s: %s\n", options.join.c_str(),
+                 port ? pong.sessionError().c_str() : "it is no HOST:PORT");
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const std::optional<Options> options = readOptions(argc, argv);
+    if (!options) {
+        std::fputs("usage: pong [--record FILE | --replay FILE | --sync-test]"
+                   " [--host PORT | --join HOST:PORT]\n",
+                   stderr);
+        return 2;
+    }
     Pong pong;
-    if (argc == 3 && std::strcmp(argv[1], "--record") == 0) {
-        if (!pong.recordTo(argv[2], GAME)) {
-            std::fprintf(stderr, "pong: cannot record to %s: %s\n", argv[2],
+    if ((!options->host.empty() || !options->join.empty()) && !goOnline(pong, *options))
+        return 1;
+    if (!options->record.empty()) {
+        if (!pong.recordTo(options->record, GAME)) {
+            std::fprintf(stderr, "pong: cannot record to %s: %s\n", options->record.c_str(),
                          pong.sessionError().c_str());
             return 1;
         }
         pong.recording();
-    } else if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) {
-        if (!pong.replay(argv[2])) {
-            std::fprintf(stderr, "pong: cannot replay %s: %s\n", argv[2],
+    } else if (!options->replay.empty()) {
+        if (!pong.replay(options->replay)) {
+            std::fprintf(stderr, "pong: cannot replay %s: %s\n", options->replay.c_str(),
                          pong.sessionError().c_str());
             return 1;
         }
-    } else if (argc == 2 && std::strcmp(argv[1], "--sync-test") == 0) {
+    } else if (options->syncTest) {
         pong.syncTest();
         pong.syncTesting();
-    } else if (argc > 1) {
-        std::fputs("usage: pong [--record FILE | --replay FILE | --sync-test]\n", stderr);
-        return 2;
     }
     const int status = pong.run();
     // A recording not written whole fails; the replay of one cut short has played what it had.

@@ -19,8 +19,30 @@
 namespace zarvo {
 
 class FrameInput;
+class NetplayDriver;
 class Session;
 struct Settings;
+
+// What the steps of a game played by two peers read (ZarvoGame::setUpNetplay), and how it is
+// played.
+struct NetplaySetup {
+    // The input delay a netplay game has unless it chooses another: measured, see
+    // docs/performance.md.
+    static constexpr int DEFAULT_INPUT_DELAY = 2;
+    static constexpr int MOST_INPUT_DELAY = 4;
+
+    // Each player's controller, the host's player first. A step reads each player's pad buttons
+    // as that player's peer gave them.
+    std::vector<Controller*> pads;
+    // The keys the steps act on (Allegro key codes, at most 16), as either peer gives them: a key
+    // pressed on either is pressed. No other key, and no mouse, reaches a netplay step.
+    std::vector<int> keys;
+    // The steps between the local player's input and the step that reads it, 0 to
+    // MOST_INPUT_DELAY: each step waited is one that the peer's input has to arrive in.
+    int inputDelay = DEFAULT_INPUT_DELAY;
+    // A peer not heard from for this long is lost (peerLost).
+    double silentSeconds = 3;
+};
 
 // The base of a game. The engine runs the frame for it: it takes the events of the frame timer,
 // the window, the keyboard, the mouse and the pads; calls step at a fixed step, after taking that
@@ -47,7 +69,8 @@ public:
 
     // Plays the game: init, the frames until quit, then done; the window and the library's
     // objects are released before run returns. 0 on success, 1 when init failed (or made no
-    // window), 3 when done failed, 4 when the sync test found a step that is not deterministic.
+    // window), 3 when done failed, 4 when a step was found not deterministic: by the sync test,
+    // or as the two peers of a netplay game disagreed on a state (a desync).
     // In a browser the browser calls each frame: run does not return, and the page learns the
     // status when the game ends.
     int run();
@@ -79,6 +102,18 @@ public:
     // Whether a step gave another state when run again.
     bool syncTestFailed() const { return _syncTestFailed; }
 
+    // Before run, with the netplay part (ZarvoEngine::netplay): the game is played by two peers
+    // over UDP (docs/engine.md, "Two players online"). hostNetplay waits on `port` for a peer
+    // that plays `game` at `version`; joinNetplay joins the host at `address`:`port`. Each
+    // returns once the two have agreed to play, false with sessionError when that failed or
+    // was refused. A replay given after it (replayFrom) stands in for the local player; a
+    // recording (recordTo) records both players. In a browser netplay fails: a page has no UDP.
+    bool hostNetplay(int port, const std::string& game, const std::string& version);
+    bool joinNetplay(const std::string& address, int port, const std::string& game,
+                     const std::string& version);
+    // This peer's player in a netplay game: 0 for the host's, 1 for the joiner's; -1 offline.
+    int localPlayer() const { return _localPlayer; }
+
 protected:
     // Makes the window and whatever the game needs before its first step: 0 to go on. It calls
     // startWindow.
@@ -99,8 +134,17 @@ protected:
     // Puts the game back as `state`, made by saveState, says.
     virtual void loadState(GameState& /*state*/) {}
 
-    // The game ends after this step (or frame): no step follows, then done is called.
+    // The game ends after this step (or frame): no step follows, then done is called. In a
+    // netplay game both peers end after the same step.
     void quit() { _quit = true; }
+
+    // In init, in a netplay game: what its steps read, and how it is played. run fails without
+    // it.
+    void setUpNetplay(NetplaySetup setup);
+    // The peer of a netplay game was lost: silent for NetplaySetup::silentSeconds, or gone. true
+    // to play on alone, the peer's player idle from its last input on; false (the default) ends
+    // the game.
+    virtual bool peerLost() { return false; }
 
     // The usual start of init: the window as `settings` say (Window::init), titled `title` and
     // kept in front of other windows only while fullscreen. 0 on success; 1 when the window
@@ -228,6 +272,11 @@ private:
     void (ZarvoGame::*_checkedStep)() = nullptr;
     bool _syncTestFailed = false;
     bool _steppingAgain = false;
+    // A netplay game's session (the netplay part's), which runs its steps.
+    friend class NetplaySession;
+    std::unique_ptr<NetplayDriver> _netplay;
+    std::optional<NetplaySetup> _netplaySetup;
+    int _localPlayer = -1;
 };
 
 } // namespace zarvo
