@@ -511,7 +511,7 @@ void NetplaySession::compareChecksums(long long step, std::uint32_t theirs) {
     if (ours->second == theirs || _desync)
         return;
     _desync = true;
-    logFailure(0, "netplay: desync at step " + std::to_string(step) + " (checksum " +
+    log(0, "netplay: desync at step " + std::to_string(step) + " (checksum " +
                       hex(ours->second) + " here, " + hex(theirs) + " on the peer)\n");
 }
 
