@@ -122,7 +122,7 @@ std::unique_ptr<NetplayLink> NetplayLink::join(const std::string& address, int p
     const auto milliseconds = static_cast<enet_uint32>(seconds * 1000);
     enet_peer_timeout(peer, 0, milliseconds, milliseconds);
     const double until = steadySeconds() + seconds;
-    error = "the host did not answer";
+    std::string refusal;
     ENetEvent event;
     while (peer && steadySeconds() < until && enet_host_service(host, &event, 50) >= 0) {
         if (event.type == ENET_EVENT_TYPE_CONNECT) {
@@ -137,7 +137,7 @@ std::unique_ptr<NetplayLink> NetplayLink::join(const std::string& address, int p
                 return std::unique_ptr<NetplayLink>(new NetplayLink(host, peer));
             }
             if (const auto* refused = packet ? std::get_if<RefusedPacket>(&*packet) : nullptr) {
-                error = "the host refused: " + oneLine(refused->reason);
+                refusal = "the host refused: " + oneLine(refused->reason);
                 enet_peer_reset(peer);
                 peer = nullptr;
             }
@@ -148,6 +148,7 @@ std::unique_ptr<NetplayLink> NetplayLink::join(const std::string& address, int p
     if (peer)
         enet_peer_reset(peer);
     enet_host_destroy(host);
+    error = refusal.empty() ? "the host did not answer" : refusal;
     return nullptr;
 }
 

@@ -119,8 +119,10 @@ std::optional<ZarvoGame::StartValueError>
 ZarvoGame::sessionValue(const std::string& name, const nlohmann::json& live,
                         const std::function<void(const nlohmann::json&)>& read) {
     bool recorded = false;
+    // A replay that stands in for a netplay game's local player gives its input only.
+    const bool fromSession = _session && !(_netplay && _session->replaying());
     try {
-        read(_session ? _session->value(name, live, recorded) : live);
+        read(fromSession ? _session->value(name, live, recorded) : live);
     } catch (const std::exception& error) {
         return StartValueError{error.what(), recorded};
     }

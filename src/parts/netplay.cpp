@@ -351,6 +351,7 @@ FrameInput NetplaySession::stepInput(long long step, const PlayerInput& remote) 
 
 void NetplaySession::runStep(long long step, bool again) {
     Unconfirmed& kept = _unconfirmed[static_cast<std::size_t>(step - _confirmed)];
+    kept.before = GameState();
     _game.saveAll(kept.before);
     kept.remoteUsed = remoteInput(step);
     const FrameInput input = stepInput(step, kept.remoteUsed);
@@ -511,8 +512,8 @@ void NetplaySession::compareChecksums(long long step, std::uint32_t theirs) {
     if (ours->second == theirs || _desync)
         return;
     _desync = true;
-    log(0, "netplay: desync at step " + std::to_string(step) + " (checksum " +
-                      hex(ours->second) + " here, " + hex(theirs) + " on the peer)\n");
+    log(0, "netplay: desync at step " + std::to_string(step) + " (checksum " + hex(ours->second) +
+               " here, " + hex(theirs) + " on the peer)\n");
 }
 
 void NetplaySession::send() {
