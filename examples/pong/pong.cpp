@@ -8,8 +8,9 @@
 // FILE` plays it back (a key stops it); the replay of a session cut short, left in FILE.part,
 // plays what it holds, then says so. After "attractSeconds" without input pong plays a recording
 // of its own, data/attract.zrec, until a key is pressed. At its end pong prints one line with its
-// final state: "pong: score L R, ball at X Y moving DX DY". `pong --sync-test` plays with every
-// step checked to be deterministic (ZarvoGame::syncTest), without the attract mode.
+// final state: "pong: score L R, ball at X Y moving DX DY". `pong --sync-test [DEPTH]` plays with
+// every step checked to be deterministic (ZarvoGame::syncTest, DEPTH steps back, 4 unless given),
+// without the attract mode.
 //
 // Online, `pong --host PORT` waits for a player who runs `pong --join HOST:PORT`: the host plays
 // the left paddle, the joiner the right one, each with either pair of keys or the first gamepad
@@ -24,6 +25,7 @@
 #include <allegro5/allegro_primitives.h>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -385,6 +387,7 @@ struct Options {
     std::string record;
     std::string replay;
     bool syncTest = false;
+    int syncDepth = 4;
     std::string host;
     std::string join;
 };
@@ -398,9 +401,11 @@ std::optional<Options> readOptions(int argc, char** argv) {
                              : option == "--host"   ? &options.host
                              : option == "--join"   ? &options.join
                                                     : nullptr;
-        if (option == "--sync-test")
+        if (option == "--sync-test") {
             options.syncTest = true;
-        else if (value && i + 1 < argc && value->empty() && argv[i + 1][0])
+            if (i + 1 < argc && std::isdigit(static_cast<unsigned char>(argv[i + 1][0])))
+                options.syncDepth = std::atoi(argv[++i]);
+        } else if (value && i + 1 < argc && value->empty() && argv[i + 1][0])
             *value = argv[++i];
         else
             return std::nullopt;
@@ -443,7 +448,7 @@ bool goOnline(Pong& pong, const Options& options) {
 int main(int argc, char** argv) {
     const std::optional<Options> options = readOptions(argc, argv);
     if (!options) {
-        std::fputs("usage: pong [--record FILE | --replay FILE | --sync-test]"
+        std::fputs("usage: pong [--record FILE | --replay FILE | --sync-test [DEPTH]]"
                    " [--host PORT | --join HOST:PORT]\n",
                    stderr);
         return 2;
@@ -465,7 +470,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     } else if (options->syncTest) {
-        pong.syncTest();
+        if (!pong.syncTest(options->syncDepth)) {
+            std::fprintf(stderr, "pong: %s\n", pong.sessionError().c_str());
+            return 2;
+        }
         pong.syncTesting();
     }
     const int status = pong.run();
