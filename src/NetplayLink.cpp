@@ -64,9 +64,10 @@ double steadySeconds() {
 NetplayLink::NetplayLink(ENetHost* host, ENetPeer* peer)
     : _host(host), _remote(peer), _lastHeard(steadySeconds()) {}
 
+// A game that ends without a farewell (its start failed) still tells the peer it left.
 NetplayLink::~NetplayLink() {
-    if (_remote && _peerState == Peer::PLAYING)
-        enet_peer_reset(_remote);
+    if (_peerState == Peer::PLAYING)
+        enet_peer_disconnect_now(_remote, 0);
     enet_host_destroy(_host);
 }
 
