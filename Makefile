@@ -7,7 +7,7 @@
 #             FUZZ_SECONDS each, then the plain build with the Windows build's tests under Wine
 #             (see make windows), whose summary closes the output
 # make fuzz   build and run the fuzzers (settings, recordings, replays, bindings, sprite
-#             sheets, tile maps, pad mappings), each for FUZZ_SECONDS
+#             sheets, tile maps, pad mappings, netplay packets), each for FUZZ_SECONDS
 #             (by default three minutes in all, shared among them)
 # make soak   build and run the 20,000-frame random session
 # make bench  install the peers' libraries (SDL2, SFML), build, then measure the demo against the
@@ -31,11 +31,12 @@ WINDOWS_DIR ?= build-windows
 WEB_DIR ?= build-web
 # Each fuzzer, with the folders of its seeds, separated by commas (real files: the examples'
 # settings and bindings, pong's attract recording, the test sprite sheets and maps and the
-# platformer's); what each one finds is kept in FUZZ_DIR/found/<its name>/.
+# platformer's, netplay's packets); what each one finds is kept in FUZZ_DIR/found/<its name>/.
 FUZZERS := settings_fuzz:tests/fuzz/corpus recording_fuzz:tests/fuzz/recordings \
 	replay_fuzz:tests/fuzz/recordings bindings_fuzz:tests/fuzz/bindings \
 	sheet_fuzz:tests/assets/sprites,examples/platformer/data \
-	map_fuzz:tests/assets/maps,examples/platformer/data pad_mappings_fuzz:tests/fuzz/pad-mappings
+	map_fuzz:tests/assets/maps,examples/platformer/data pad_mappings_fuzz:tests/fuzz/pad-mappings \
+	netplay_packet_fuzz:tests/fuzz/netplay-packets
 FUZZ_SECONDS ?= $(shell expr 180 / $(words $(FUZZERS)))
 JOBS ?= $(shell nproc)
 

@@ -137,11 +137,10 @@ std::unique_ptr<NetplayLink> NetplayLink::join(const std::string& address, int p
                 keepUntilTheSessionDrops(peer);
                 return std::unique_ptr<NetplayLink>(new NetplayLink(host, peer));
             }
-            if (const auto* refused = packet ? std::get_if<RefusedPacket>(&*packet) : nullptr) {
+            // The host's disconnect follows, which is waited for: acknowledged, it frees the
+            // host's slot, which a peer reset here would hold until ENet timed it out.
+            if (const auto* refused = packet ? std::get_if<RefusedPacket>(&*packet) : nullptr)
                 refusal = "the host refused: " + oneLine(refused->reason);
-                enet_peer_reset(peer);
-                peer = nullptr;
-            }
         } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
             enet_packet_destroy(event.packet);
         }
