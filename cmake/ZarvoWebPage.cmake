@@ -1,6 +1,6 @@
-# zarvo_web_page(target [OWN_LOOP] [files...]), for a game built with emscripten (emcmake), in the
-# engine's tree, as its subdirectory or against its installed web package. It reads its templates
-# beside this file, so it works from any folder of any project.
+# zarvo_web_page(target [OWN_LOOP] [NOTE text] [files...]), for a game built with emscripten
+# (emcmake), in the engine's tree, as its subdirectory or against its installed web package. It
+# reads its templates beside this file, so it works from any folder of any project.
 #
 # How every program is compiled and linked for the page:
 # - for a small download (-Oz: its own sources too, like the engine and its libraries), with
@@ -30,11 +30,13 @@
 #
 # The page: `target`'s .js and .wasm, its .data (the given files and folders and those named
 # before by zarvo_game_data, packed as data/, where the program reads them) with the .data.js
-# that loads it, and an index.html that starts it.
+# that loads it, and an index.html that starts it. NOTE's text, if given, is a line at the foot of
+# the page for its player (what differs in a browser, say), as plain text: it is escaped as HTML.
 # The data is packed apart from the program, so that other data can be packed for the same
 # program (as the engine's tests do).
 function(zarvo_web_page target)
-  cmake_parse_arguments(PAGE "OWN_LOOP" "" "" ${ARGN})
+  # PARSE_ARGV: a note may hold semicolons.
+  cmake_parse_arguments(PARSE_ARGV 1 PAGE "OWN_LOOP" "NOTE" "")
   set(templates ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   set(runtime_functions ${templates}/web-runtime-functions.txt)
   set(never_waiting ${templates}/web-never-waiting-functions.txt)
@@ -79,5 +81,19 @@ function(zarvo_web_page target)
     target_link_options(${target} PRIVATE -sASYNCIFY -sASYNCIFY_REMOVE=@${never_waiting})
   endif()
   set(PROGRAM ${target})
+  # The note lies under the canvas, on the root's black (the body's own is taken away), so that
+  # where the picture covers the page, in fullscreen, it hides the note. A page without a note is
+  # the template as it is.
+  set(NOTE_STYLE)
+  set(NOTE_LINE)
+  if(NOT "${PAGE_NOTE}" STREQUAL "")
+    string(REPLACE "&" "&amp;" note "${PAGE_NOTE}")
+    string(REPLACE "<" "&lt;" note "${note}")
+    string(REPLACE ">" "&gt;" note "${note}")
+    string(CONCAT NOTE_STYLE "\n  body { background: none; }"
+      "\n  #note { position: fixed; bottom: 0; left: 0; right: 0; z-index: -1; margin: 0;"
+      " padding: 4px 8px; font: 14px sans-serif; color: #aaa; text-align: center; }")
+    set(NOTE_LINE "\n<p id=\"note\">${note}</p>")
+  endif()
   configure_file(${templates}/web-page.html ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
 endfunction()

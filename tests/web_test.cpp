@@ -1,6 +1,7 @@
 // The web build, run in headless Chromium: its trace on the console and its end, keys, its
 // picture against the Linux build's, the page filled on Space with the mouse mapped into it, a
-// bad settings file, a gamepad through the browser's Gamepad API, and the example game.
+// bad settings file, a gamepad through the browser's Gamepad API, the example games, and the
+// notes the pages show.
 // The page is the monitor: its size is set through the DevTools protocol. Chromium draws WebGL on
 // the CPU here, a dozen or so frames per second, so every step waits for a frame that shows its
 // effect, and movement is judged by frames, never by time.
@@ -91,11 +92,16 @@ public:
     std::string status() {
         return browser.evaluate("document.getElementById('status').textContent");
     }
+    // The text the page shows its player, as read from its document (hidden lines left out).
+    std::string shownText() { return browser.evaluate("document.body.innerText.trim()"); }
     // Where the program's canvas lies on the page.
-    Box canvas() {
-        const nlohmann::json rect = browser.evaluate(
-            "(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
-            "return [r.left, r.top, r.right, r.bottom]; })()");
+    Box canvas() { return box("canvas"); }
+    // Where the page's element of that id lies.
+    Box box(const std::string& id) {
+        const nlohmann::json rect =
+            browser.evaluate("(() => { const r = document.getElementById('" + id +
+                             "').getBoundingClientRect();"
+                             "return [r.left, r.top, r.right, r.bottom]; })()");
         const auto pixel = [&](int i) {
             return static_cast<int>(std::lround(rect[i].get<double>()));
         };
@@ -631,6 +637,48 @@ TEST(WebPongBindingsTest, ARebindOutlivesAReload) {
     });
     EXPECT_TRUE(page.quit()) << page.trace();
 }
+
+// The note a program puts on its page (zarvo_web_page's NOTE), shown as written while it runs:
+// pong's says that online play is the desktop's; the plain game's is markup, shown as text; the
+// demo's page and the other examples' show no text.
+struct NoteCase {
+    const char* name;
+    const char* page;
+    const char* note;
+};
+
+void PrintTo(const NoteCase& noteCase, std::ostream* out) {
+    *out << noteCase.name;
+}
+
+const NoteCase noteCases[] = {
+    {"Pong", "examples/pong/index.html",
+     "Online play (pong --host / --join) is a desktop feature: a browser has no UDP."},
+    {"PlainGame", "tests/programs/plain_game/index.html",
+     "A note is text: <b>bold</b> &amp; <script> stay as written."},
+    {"Demo", "index.html", ""},
+    {"Catch", "examples/catch/index.html", ""},
+    {"Platformer", "examples/platformer/index.html", ""},
+};
+
+class WebPageNoteTest : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(WebPageNoteTest, ThePageShowsItsProgramsNoteAlone) {
+    StaticServer server(webBuild);
+    Page page(server.url(GetParam().page));
+    ASSERT_TRUE(page.started()) << page.trace() << "\n" << page.browser.diagnostics();
+    EXPECT_EQ(page.shownText(), GetParam().note);
+    if (*GetParam().note == '\0')
+        return;
+    // Seen: below the canvas, drawn over the page's black.
+    const Box note = page.box("note");
+    EXPECT_GT(note.top, page.canvas().bottom);
+    const Image shown = Page::crop(page.browser.screenshot(), note);
+    EXPECT_LT(shown.count(Rgb{0, 0, 0}), shown.width() * shown.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, WebPageNoteTest, ::testing::ValuesIn(noteCases),
+                         [](const auto& info) { return info.param.name; });
 
 // A game that names none of the engine's parts, as a page without data: it draws its shapes, and
 // its text in the built-in font, and Escape ends it.

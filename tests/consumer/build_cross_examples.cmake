@@ -4,7 +4,8 @@
 #   WORK_DIR/web-engine, WORK_DIR/web-catch: the engine's web build (WEB_BUILD) installed, and
 #                           catch's page built against it (emcmake, CMAKE_PREFIX_PATH only);
 #   WORK_DIR/web-catch-packages: that page's package (zarvo_package), a .zip, unpacked;
-#   WORK_DIR/web-platformer: the platformer's page built so too, with the images and audio parts;
+#   WORK_DIR/web-platformer, WORK_DIR/web-pong: the platformer's page and pong's built so too,
+#                           with the images and audio parts, and with the netplay part;
 #   WORK_DIR/web-subdirectory: catch's page from a project that adds SOURCE_DIR as a subdirectory,
 #                           with the build type of `make web`, whose libraries the cache holds;
 #   WORK_DIR/windows-engine, WORK_DIR/windows-catch: the engine's Windows build (WINDOWS_BUILD)
@@ -53,12 +54,15 @@ if(WEB_BUILD)
   unpack_packages(${WORK_DIR}/web-catch ${WORK_DIR}/web-catch-packages)
   expect_package_files(${WORK_DIR}/web-catch-packages/zip ${page} licenses/ZarvoEngine/LICENSE
     licenses/Vedra/Vedra-LICENSE licenses/nlohmann-json/copyright licenses/freetype/FTL.TXT licenses/SDL2/LICENSE.txt)
-  # The platformer's page names the images and audio parts: the package brings what it links.
-  run(emcmake ${CMAKE_COMMAND} -S ${WORK_DIR}/platformer -B ${WORK_DIR}/web-platformer
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${WORK_DIR}/web-engine)
-  run(${CMAKE_COMMAND} --build ${WORK_DIR}/web-platformer -j2)
-  expect_files(${WORK_DIR}/web-platformer index.html platformer.js platformer.wasm platformer.data
-    platformer.data.js)
+  # The platformer's page names the images and audio parts, pong's the netplay part (in a
+  # browser, the calls that say it has no UDP): the package brings what each links.
+  foreach(game platformer pong)
+    run(emcmake ${CMAKE_COMMAND} -S ${WORK_DIR}/${game} -B ${WORK_DIR}/web-${game}
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${WORK_DIR}/web-engine)
+    run(${CMAKE_COMMAND} --build ${WORK_DIR}/web-${game} -j2)
+    expect_files(${WORK_DIR}/web-${game} index.html ${game}.js ${game}.wasm ${game}.data
+      ${game}.data.js)
+  endforeach()
   set(ENV{XDG_CACHE_HOME} "${real_cache}")
 
   run(emcmake ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/web-subdirectory
