@@ -1,43 +1,27 @@
 // What the engine tells a netplay game, on two real peers on this machine (over the loopback) on
 // a real X server: a desync named with its step, a lost peer, and a game that plays on alone
 // (tests/programs/netplay_game.cpp).
+#include "Ports.h"
 #include "Program.h"
 #include "XvfbSuite.h"
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <regex>
-#include <system_error>
 
 using namespace std::chrono_literals;
 using namespace zarvo::test;
 
 namespace {
 
-// A UDP port nothing is bound to now: the system's choice for a socket bound to port 0.
-std::string freeUdpPort() {
-    const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::system_error(errno, std::generic_category(), "no free port");
-    close(probe);
-    return std::to_string(ntohs(address.sin_port));
-}
-
 class NetplayGameTest : public XvfbSuite<> {
 protected:
     // The host, waiting, then the joiner, each with `extra` and its own words.
     void start(const std::vector<std::string>& extra,
                const std::vector<std::string>& hostOnly = {}) {
-        const std::string port = freeUdpPort();
+        const std::string port = std::to_string(freePort(SOCK_DGRAM));
         std::vector<std::string> hostArguments{"--host", port};
         std::vector<std::string> joinArguments{"--join", port};
         hostArguments.insert(hostArguments.end(), extra.begin(), extra.end());

@@ -3,6 +3,7 @@
 // joiner then plays with it to an Escape, which ends both after the same step; a peer killed is
 // reported silent; and a stranger's datagrams and join while two play harm neither
 // (tests/programs/netplay_probe.cpp).
+#include "Ports.h"
 #include "Program.h"
 #include "Wait.h"
 #include "XClient.h"
@@ -10,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <regex>
 #include <set>
@@ -24,19 +23,6 @@ using namespace std::chrono_literals;
 using namespace zarvo::test;
 
 namespace {
-
-// A UDP port free now: the system's pick for a socket bound to none.
-int freeUdpPort() {
-    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    socklen_t size = sizeof address;
-    if (socket < 0 || bind(socket, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        throw std::runtime_error("no free UDP port");
-    close(socket);
-    return ntohs(address.sin_port);
-}
 
 // The last line of `output` that starts with `start`, or "".
 std::string lastLineStarting(const std::string& output, const std::string& start) {
@@ -54,7 +40,7 @@ const std::string JUNK_SENT = "netplay probe: 300 junk datagrams sent\n";
 
 class NetplayTest : public XvfbSuite<> {
 protected:
-    NetplayTest() : port(std::to_string(freeUdpPort())) {}
+    NetplayTest() : port(std::to_string(freePort(SOCK_DGRAM))) {}
 
     // pong hosting on `port`, once it waits for a peer.
     void startHost() {

@@ -7,6 +7,7 @@
 // programs one monitor on Xorg's dummy driver with two outputs (GetSystemMetrics(SM_CMONITORS)
 // is 1 where xrandr lists two, with or without its XRandR support).
 #include "Demo.h"
+#include "Ports.h"
 #include "Trace.h"
 #include "Wait.h"
 #include "Wine.h"
@@ -18,7 +19,9 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
+#include <sys/socket.h>
 
 // Last: Xlib's macros clash with GoogleTest's headers.
 #include <X11/keysym.h>
@@ -361,6 +364,90 @@ TEST_F(WindowsTest, PlatformerReplaysARecordingMadeOnLinuxToTheSameState) {
         const std::string output = replayedUnderWine(wine, *server, "platformer", "demo.zrec");
         EXPECT_NE(output.find("platformer: coin 4 of 18\n"), std::string::npos) << output;
         EXPECT_EQ(lastLine(output, "platformer: at"), platformerDemoFinalState) << output;
+    });
+}
+
+// The top row of `player`'s paddle (0: the left one) in pong's window, or -1 where it does not
+// show: the first pixel of its colour down a column through it, clear of the score.
+int paddleTop(XClient& client, WindowId window, int player) {
+    const Image picture = client.readPixels(window);
+    const Rgb colour = player == 0 ? Rgb{0, 200, 255} : Rgb{255, 200, 0};
+    const int x = player == 0 ? 20 : picture.width() - 20;
+    for (int y = 0; y < picture.height(); ++y)
+        if (picture.at(x, y) == colour)
+            return y;
+    return -1;
+}
+
+// pong online between the two builds, each on an X server of its own as on two machines: the
+// Linux build hosts on 127.0.0.1 and pong.exe joins it under Wine (that way round because
+// pong.exe's output reaches its file only when it ends, and the join waits for the host's line).
+// A key held in each window moves that player's paddle in the other's window; Escape in pong.exe
+// ends both at the same step, with the same final state, and each says how its netplay went.
+TEST_F(WindowsTest, PongPlaysOnlineFromWindowsWithALinuxHost) {
+    wine.run([&] {
+        const std::string port = std::to_string(freePort(SOCK_DGRAM));
+        const auto linuxServer = XServer::startXvfb();
+        Sandbox sandbox;
+        Program host(sandbox, linuxServer->environment(), PONG, {"--host", port});
+        ASSERT_TRUE(host.waitForOutput("netplay: waiting for a peer on port " + port + "\n", 30s))
+            << host.errorOutput();
+        Launch launch = wine.launch(CROSS_EXAMPLE_BUILDS "/windows-pong/pong.exe");
+        launch.arguments.push_back("--join");
+        launch.arguments.push_back("127.0.0.1:" + port);
+        Program joiner(sandbox, server->environment(), launch);
+
+        XClient hostClient(linuxServer->display());
+        XClient joinerClient(server->display());
+        const WindowId hostWindow = hostClient.waitForWindow(host.pid(), 60s);
+        const WindowId joinerWindow = joinerClient.waitForWindow(joiner.pid(), 60s);
+        hostClient.focus(hostWindow);
+        joinerClient.focus(joinerWindow);
+        // The host plays the left paddle, the joiner the right one: each moved 40 rows (20 of the
+        // court's) down, then up.
+        const struct {
+            XClient& client;
+            KeySymbol key;
+            XClient& peerClient;
+            WindowId peerWindow;
+            int player;
+            int direction; // 1: down
+        } moves[] = {{hostClient, XK_s, joinerClient, joinerWindow, 0, 1},
+                     {joinerClient, XK_Down, hostClient, hostWindow, 1, 1},
+                     {hostClient, XK_w, joinerClient, joinerWindow, 0, -1},
+                     {joinerClient, XK_Up, hostClient, hostWindow, 1, -1}};
+        for (const auto& move : moves) {
+            SCOPED_TRACE(move.player);
+            int start = -1;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return (start = paddleTop(move.peerClient, move.peerWindow, move.player)) >= 0;
+                },
+                30s));
+            move.client.keyDown(move.key);
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const int top = paddleTop(move.peerClient, move.peerWindow, move.player);
+                    return top >= 0 && (top - start) * move.direction >= 40;
+                },
+                30s));
+            move.client.keyUp(move.key);
+        }
+        joinerClient.tap(XK_Escape);
+
+        EXPECT_EQ(joiner.wait(60s), 0) << joiner.output() << joiner.errorOutput();
+        EXPECT_EQ(host.wait(60s), 0) << host.output() << host.errorOutput();
+        const std::string hostOutput = host.output();
+        const std::string joinerOutput = withUnixLineEnds(joiner.output());
+        const std::string finalState = lastLine(hostOutput, "pong: score");
+        EXPECT_NE(finalState, "") << hostOutput;
+        EXPECT_EQ(lastLine(joinerOutput, "pong: score"), finalState) << joinerOutput;
+        // Both ran the same steps.
+        const std::regex netplayLine("netplay: (\\d+) steps, ");
+        std::smatch hostSteps, joinerSteps;
+        ASSERT_TRUE(std::regex_search(hostOutput, hostSteps, netplayLine)) << hostOutput;
+        ASSERT_TRUE(std::regex_search(joinerOutput, joinerSteps, netplayLine)) << joinerOutput;
+        EXPECT_EQ(joinerSteps[1].str(), hostSteps[1].str()) << hostOutput << joinerOutput;
     });
 }
 

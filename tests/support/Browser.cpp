@@ -1,5 +1,6 @@
 #include "Browser.h"
 
+#include "Ports.h"
 #include "Wait.h"
 
 #include <arpa/inet.h>
@@ -24,18 +25,6 @@ sockaddr_in localAddress(int port) {
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
-}
-
-// A port that nothing listens on now: the system's choice for a socket bound to port 0.
-int freePort() {
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = localAddress(0);
-    socklen_t length = sizeof address;
-    if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::system_error(errno, std::generic_category(), "no free port");
-    close(probe);
-    return ntohs(address.sin_port);
 }
 
 bool accepts(int port) {
@@ -84,7 +73,7 @@ std::string consoleText(const json& arguments) {
 
 } // namespace
 
-StaticServer::StaticServer(const std::filesystem::path& folder) : _port(freePort()) {
+StaticServer::StaticServer(const std::filesystem::path& folder) : _port(freePort(SOCK_STREAM)) {
     Process::Options options;
     options.command = {"python3", "-m",        "http.server", std::to_string(_port),
                        "--bind",  "127.0.0.1", "--directory", folder.string()};
