@@ -276,7 +276,7 @@ Session netplaySession(const Network& network, const std::string& binary, const 
 }
 
 double rollbacksPerSecond(const NetplayFigures& peer) {
-    return peer.rollbacks / (peer.steps / 60.0);
+    return peer.rollbacks / (static_cast<double>(peer.steps) / zarvo::ZarvoGame::STEPS_PER_SECOND);
 }
 
 void printPeer(const char* row, const char* peer, int run, double cpuMs,
