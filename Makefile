@@ -12,7 +12,8 @@
 # make soak   build and run the 20,000-frame random session
 # make bench  install the peers' libraries (SDL2, SFML), build, then measure the demo against the
 #             floor and the peer programs (docs/performance.md), then the ways of drawing many
-#             sprites and shapes against one another (docs/engine.md)
+#             sprites and shapes against one another (docs/engine.md), then pong played online
+#             against pong alone (as root: two network namespaces)
 # make build  install what is missing, configure and build (program and tests)
 # make windows  install the MinGW-w64 toolchain and Wine, cross-build the libraries (kept in
 #             a cache) and build the program for Windows: build-windows/zarvo.exe with its data/;
@@ -123,7 +124,8 @@ clean:
 # The benchmarks print their tables; each starts its own virtual X server.
 .PHONY: bench
 bench: DEPS := bench
-bench: TARGETS := run_bench run_sprites
+bench: TARGETS := run_bench run_sprites run_netplay
 bench: build
 	$(BUILD_DIR)/bench/run_bench
 	$(BUILD_DIR)/bench/run_sprites
+	$(BUILD_DIR)/bench/run_netplay
