@@ -1,10 +1,10 @@
 // pong played online by two peers over an impaired emulated wire, each in a network namespace of
 // its own (the host in side A, the joiner in side B), their windows on the tests' Xvfb: through
-// delay, jitter and loss both end on the same final state with rollbacks no deeper than the
-// limit; a partition that heals is played through; a killed peer is reported silent and the
-// other ends; and the netplay game one peer records replays offline to the same final state.
-// Each peer's player is played by a recording of one paddle (tests/assets/netplay): the host's
-// ends with Escape, which ends both peers after the same step.
+// delay, jitter and loss, and a delay past the rollback's reach, both end on the same final state
+// with rollbacks no deeper than the limit; a partition that heals is played through; a killed
+// peer is reported silent and the other ends; and the netplay game one peer records replays
+// offline to the same final state. A peer's player is played by a recording of one paddle
+// (tests/assets/netplay): the host's ends with Escape, which ends both peers after the same step.
 #include "NetworkNamespaces.h"
 #include "Program.h"
 #include "Wait.h"
@@ -34,7 +34,8 @@ const std::string hostRecording = NETPLAY_RECORDINGS "/host.zrec";
 const std::string joinerRecording = NETPLAY_RECORDINGS "/joiner.zrec";
 // The rollback's limit (docs/engine.md, "Two players online").
 constexpr long long mostStepsRunAgain = 8;
-// A link across a continent on a bad day, each way.
+// Each way of a link across a continent on a bad day: the guesses of the other's input are often
+// wrong.
 const WireWay roughWay{50, 10, 5};
 
 // pong's executable and its data folder, copied so that a test can change its settings.
@@ -158,9 +159,10 @@ protected:
 };
 
 // Both peers ended with status 0 after the same step on the same final state, neither saw a
-// desync nor lost the other; returns their figures.
+// desync nor lost the other, and neither ran steps again deeper than the limit; returns their
+// figures.
 std::pair<Figures, Figures> expectTheSameEnd(Program& host, Program& joiner) {
-    EXPECT_EQ(host.wait(90s), 0) << outputs(host, joiner);
+    EXPECT_EQ(host.wait(60s), 0) << outputs(host, joiner);
     EXPECT_EQ(joiner.wait(30s), 0) << outputs(host, joiner);
     EXPECT_NE(finalLine(host.output()), "") << outputs(host, joiner);
     EXPECT_EQ(finalLine(host.output()), finalLine(joiner.output())) << outputs(host, joiner);
@@ -174,22 +176,41 @@ std::pair<Figures, Figures> expectTheSameEnd(Program& host, Program& joiner) {
         return {};
     }
     EXPECT_EQ(atHost->steps, atJoiner->steps) << outputs(host, joiner);
+    for (const Figures& figures : {*atHost, *atJoiner})
+        EXPECT_LE(figures.deepest, mostStepsRunAgain) << outputs(host, joiner);
     return {*atHost, *atJoiner};
 }
 
-// 50 ms each way, give or take 10, and 5 % of the frames lost: the guesses of the other's input
-// are often wrong and the steps are run again, never more than the limit deep, and both peers
-// end on the same state.
-TEST_F(NetplayNetworkTest, ThroughDelayJitterAndLossBothEndAlike) {
-    ImpairedLink link({roughWay, roughWay});
+struct WireCase {
+    std::string name;
+    WireWay eachWay;
+};
+
+const WireCase wireCases[] = {
+    {"DelayJitterAndLoss", roughWay},
+    // So slow that the steps to run again would pass the limit (10 deep without it, 9 steps
+    // each way): the peers wait at it instead.
+    {"BeyondTheRollbacksReach", {150, 0, 0}},
+};
+
+void PrintTo(const WireCase& wire, std::ostream* out) {
+    *out << wire.name;
+}
+
+class WireTest : public NetplayNetworkTest, public ::testing::WithParamInterface<WireCase> {};
+
+// The steps are run again, never deeper than the limit, and both peers end on the same state.
+TEST_P(WireTest, BothPeersEndAlike) {
+    ImpairedLink link({GetParam().eachWay, GetParam().eachWay});
     PongCopy pong;
     const auto host = startHost(link, pong, {"--replay", hostRecording});
     const auto joiner = startJoiner(link, pong, {"--replay", joinerRecording});
     const auto [atHost, atJoiner] = expectTheSameEnd(*host, *joiner);
     EXPECT_GT(atHost.rollbacks + atJoiner.rollbacks, 0) << outputs(*host, *joiner);
-    EXPECT_LE(atHost.deepest, mostStepsRunAgain) << host->output();
-    EXPECT_LE(atJoiner.deepest, mostStepsRunAgain) << joiner->output();
 }
+
+INSTANTIATE_TEST_SUITE_P(Wires, WireTest, ::testing::ValuesIn(wireCases),
+                         [](const auto& info) { return info.param.name; });
 
 // A partition of 3 s, shorter than the silence that loses a peer, stops both peers until it
 // heals; then they play on to the same end.
@@ -224,9 +245,12 @@ TEST_F(NetplayNetworkTest, APeerKilledIsReportedSilent) {
     EXPECT_FALSE(printed(*host, "netplay: the peer has left")) << host->output();
 }
 
-// The host records the game while its player stays idle and the joiner's recording plays the
-// other paddle, over the rough wire; Escape on the host's window ends both. The recording holds
-// the inputs each step was final with, not the guesses, so it replays offline to the same end.
+// The joiner records the game while its player stays idle and the host's recording plays the
+// other paddle, over the rough wire; Escape on the joiner's window ends both. The recording holds
+// the host's inputs each step was final with, not the joiner's guesses of them, so it replays
+// offline to the same end. (The host's recorded paddle returns the ball, so a step of it recorded
+// as guessed changes where the ball goes; joiner.zrec's paddle hardly ever meets the ball, which
+// is why the joiner records rather than the host.)
 TEST_F(NetplayNetworkTest, ARecordedGameReplaysOfflineToTheSameEnd) {
     TempDirectory files("zarvo-netplay-recording");
     const std::string recording = (files.path() / "game.zrec").string();
@@ -234,14 +258,15 @@ TEST_F(NetplayNetworkTest, ARecordedGameReplaysOfflineToTheSameEnd) {
     std::string peersEnd;
     {
         ImpairedLink link({roughWay, roughWay});
-        const auto host = startHost(link, pong, {"--record", recording});
-        const auto joiner = startJoiner(link, pong, {"--replay", joinerRecording});
+        const auto host = startHost(link, pong, {"--replay", hostRecording});
+        const auto joiner = startJoiner(link, pong, {"--record", recording});
+        // Before the host's recording ends the game, after several of its paddle's moves.
         waitForPlay(*host, *joiner, 480);
-        client.focus(client.waitForWindow(host->pid()));
+        client.focus(client.waitForWindow(joiner->pid()));
         client.tap(XK_Escape);
         const auto [atHost, atJoiner] = expectTheSameEnd(*host, *joiner);
-        EXPECT_GT(atHost.rollbacks, 0) << host->output();
-        peersEnd = finalLine(host->output());
+        EXPECT_GT(atJoiner.rollbacks, 0) << joiner->output();
+        peersEnd = finalLine(joiner->output());
     }
     Program replay(sandbox, server->environment(), pong.binary(), {"--replay", recording});
     EXPECT_EQ(replay.wait(90s), 0) << replay.output() << replay.errorOutput();
