@@ -53,10 +53,10 @@ public:
 
     std::string binary() const { return (_directory.path() / "pong").string(); }
     Launch launch(const std::vector<std::string>& arguments) const {
-        Launch launch;
-        launch.binary = binary();
-        launch.arguments = arguments;
-        return launch;
+        Launch started;
+        started.binary = binary();
+        started.arguments = arguments;
+        return started;
     }
 
 private:
@@ -84,10 +84,6 @@ std::string finalLine(const std::string& output) {
     std::smatch match;
     return std::regex_search(output, match, std::regex("pong: score [^\n]*\n")) ? match.str()
                                                                                 : std::string();
-}
-
-bool printed(const Program& program, const std::string& text) {
-    return program.output().find(text) != std::string::npos;
 }
 
 std::string outputs(const Program& host, const Program& joiner) {
@@ -168,7 +164,7 @@ std::pair<Figures, Figures> expectTheSameEnd(Program& host, Program& joiner) {
     EXPECT_EQ(finalLine(host.output()), finalLine(joiner.output())) << outputs(host, joiner);
     for (const Program* peer : {&host, &joiner})
         for (const char* line : {"netplay: desync", "netplay: the peer has"})
-            EXPECT_FALSE(printed(*peer, line)) << outputs(host, joiner);
+            EXPECT_EQ(peer->timesPrinted(line), 0u) << outputs(host, joiner);
     const std::optional<Figures> atHost = figuresIn(host.output());
     const std::optional<Figures> atJoiner = figuresIn(joiner.output());
     if (!atHost || !atJoiner) {
@@ -242,7 +238,7 @@ TEST_F(NetplayNetworkTest, APeerKilledIsReportedSilent) {
         << host->output();
     EXPECT_EQ(host->wait(20s), 0) << host->output() << host->errorOutput();
     EXPECT_NE(finalLine(host->output()), "") << host->output();
-    EXPECT_FALSE(printed(*host, "netplay: the peer has left")) << host->output();
+    EXPECT_EQ(host->timesPrinted("netplay: the peer has left"), 0u) << host->output();
 }
 
 // The joiner records the game while its player stays idle and the host's recording plays the
