@@ -3,6 +3,7 @@
 // subdirectory, catch, the walkthrough's game, and the platformer against the installed package.
 // Each is played on a real X server: the keys move the paddles or the player, and a tap of Escape
 // shorter than a frame ends the game with status 0.
+#include "Pong.h"
 #include "Program.h"
 #include "Trace.h"
 #include "VirtualPad.h"
@@ -375,17 +376,6 @@ TEST_F(ExampleTest, CatchWithoutADisplaySaysSoInOneLineOfItsOwnAndEndsWithStatus
 namespace {
 
 const std::string ATTRACT_RECORDING = EXAMPLE_BUILDS "/installed/data/attract.zrec";
-
-// The last line a game printed that begins with `start`.
-std::string lastLine(const std::string& output, const std::string& start) {
-    std::string found;
-    std::size_t at = 0;
-    while ((at = output.find(start, at)) != std::string::npos) {
-        found = output.substr(at, output.find('\n', at) - at);
-        at += start.size();
-    }
-    return found;
-}
 
 std::string finalState(const Program& game) {
     return lastLine(game.output(), "pong: score");

@@ -6,6 +6,7 @@
 // offline to the same final state. A peer's player is played by a recording of one paddle
 // (tests/assets/netplay): the host's ends with Escape, which ends both peers after the same step.
 #include "NetworkNamespaces.h"
+#include "Pong.h"
 #include "Program.h"
 #include "Wait.h"
 #include "XClient.h"
@@ -79,27 +80,9 @@ std::optional<Figures> figuresIn(const std::string& output) {
     return Figures{std::stoll(match[1]), std::stoll(match[2]), std::stoll(match[3])};
 }
 
-// pong's final line, "pong: score L R, ball at X Y moving DX DY"; empty when there is none.
-std::string finalLine(const std::string& output) {
-    std::smatch match;
-    return std::regex_search(output, match, std::regex("pong: score [^\n]*\n")) ? match.str()
-                                                                                : std::string();
-}
-
 std::string outputs(const Program& host, const Program& joiner) {
     return "--- the host's output:\n" + host.output() + host.errorOutput() +
            "--- the joiner's output:\n" + joiner.output() + joiner.errorOutput();
-}
-
-// Where the ball is in the window: the first white pixel, row by row (nothing else is white
-// outside the attract mode, which an online game has not).
-int ballIn(XClient& client, WindowId window) {
-    const Image picture = client.readPixels(window);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (picture.at(x, y) == Rgb{255, 255, 255})
-                return y * picture.width() + x;
-    return -1;
 }
 
 class NetplayNetworkTest : public XvfbSuite<> {
@@ -142,10 +125,10 @@ protected:
         XRaiseWindow(client.connection(), window);
         XSync(client.connection(), False);
         int seen = 0;
-        for (int before = ballIn(client, window); seen < moves; ++seen) {
-            if (!waitUntil([&] { return ballIn(client, window) != before; }, 10s))
+        for (int before = pongBall(client.readPixels(window)); seen < moves; ++seen) {
+            if (!waitUntil([&] { return pongBall(client.readPixels(window)) != before; }, 10s))
                 break;
-            before = ballIn(client, window);
+            before = pongBall(client.readPixels(window));
         }
         EXPECT_EQ(seen, moves) << "the ball stopped in the joiner's window";
     }
@@ -160,8 +143,9 @@ protected:
 std::pair<Figures, Figures> expectTheSameEnd(Program& host, Program& joiner) {
     EXPECT_EQ(host.wait(60s), 0) << outputs(host, joiner);
     EXPECT_EQ(joiner.wait(30s), 0) << outputs(host, joiner);
-    EXPECT_NE(finalLine(host.output()), "") << outputs(host, joiner);
-    EXPECT_EQ(finalLine(host.output()), finalLine(joiner.output())) << outputs(host, joiner);
+    EXPECT_NE(lastLine(host.output(), "pong: score"), "") << outputs(host, joiner);
+    EXPECT_EQ(lastLine(host.output(), "pong: score"), lastLine(joiner.output(), "pong: score"))
+        << outputs(host, joiner);
     for (const Program* peer : {&host, &joiner})
         for (const char* line : {"netplay: desync", "netplay: the peer has"})
             EXPECT_EQ(peer->timesPrinted(line), 0u) << outputs(host, joiner);
@@ -237,7 +221,7 @@ TEST_F(NetplayNetworkTest, APeerKilledIsReportedSilent) {
     EXPECT_TRUE(host->waitForOutput("netplay: the peer has been silent for 3 seconds\n", 20s))
         << host->output();
     EXPECT_EQ(host->wait(20s), 0) << host->output() << host->errorOutput();
-    EXPECT_NE(finalLine(host->output()), "") << host->output();
+    EXPECT_NE(lastLine(host->output(), "pong: score"), "") << host->output();
     EXPECT_EQ(host->timesPrinted("netplay: the peer has left"), 0u) << host->output();
 }
 
@@ -262,11 +246,11 @@ TEST_F(NetplayNetworkTest, ARecordedGameReplaysOfflineToTheSameEnd) {
         client.tap(XK_Escape);
         const auto [atHost, atJoiner] = expectTheSameEnd(*host, *joiner);
         EXPECT_GT(atJoiner.rollbacks, 0) << joiner->output();
-        peersEnd = finalLine(joiner->output());
+        peersEnd = lastLine(joiner->output(), "pong: score");
     }
     Program replay(sandbox, server->environment(), pong.binary(), {"--replay", recording});
     EXPECT_EQ(replay.wait(90s), 0) << replay.output() << replay.errorOutput();
-    EXPECT_EQ(finalLine(replay.output()), peersEnd) << replay.output();
+    EXPECT_EQ(lastLine(replay.output(), "pong: score"), peersEnd) << replay.output();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // joiner then plays with it to an Escape, which ends both after the same step; a peer killed is
 // reported silent; and a stranger's datagrams and join while two play harm neither
 // (tests/programs/netplay_probe.cpp).
+#include "Pong.h"
 #include "Ports.h"
 #include "Program.h"
 #include "Wait.h"
@@ -23,18 +24,6 @@ using namespace std::chrono_literals;
 using namespace zarvo::test;
 
 namespace {
-
-// The last line of `output` that starts with `start`, or "".
-std::string lastLineStarting(const std::string& output, const std::string& start) {
-    std::string found;
-    std::size_t at = 0;
-    while ((at = output.find(start, at)) != std::string::npos) {
-        if (at == 0 || output[at - 1] == '\n')
-            found = output.substr(at, output.find('\n', at) - at);
-        ++at;
-    }
-    return found;
-}
 
 const std::string JUNK_SENT = "netplay probe: 300 junk datagrams sent\n";
 
@@ -63,21 +52,12 @@ protected:
             std::set<int> places;
             ASSERT_TRUE(waitUntil(
                 [&] {
-                    places.insert(ball(window));
+                    places.insert(pongBall(client.readPixels(window)));
                     return places.size() > 12;
                 },
                 30s))
                 << host->output() << joiner->output();
         }
-    }
-    // Where the ball is in `window`: the first white pixel, row by row.
-    int ball(WindowId window) {
-        const Image picture = client.readPixels(window);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (picture.at(x, y) == Rgb{255, 255, 255})
-                    return y * picture.width() + x;
-        return -1;
     }
     // Runs the probe with `arguments` and gives its output; it fails with `status`.
     std::string probe(const std::vector<std::string>& arguments, int status) {
@@ -93,14 +73,14 @@ protected:
             EXPECT_EQ(pong->wait(30s), 0) << pong->output() << pong->errorOutput();
         expectFinalLines(*host);
         expectFinalLines(*joiner);
-        EXPECT_EQ(lastLineStarting(host->output(), "pong: score "),
-                  lastLineStarting(joiner->output(), "pong: score "));
+        EXPECT_EQ(lastLine(host->output(), "pong: score "),
+                  lastLine(joiner->output(), "pong: score "));
     }
     // The game's final line and the netplay figures.
     static void expectFinalLines(const Program& pong) {
-        EXPECT_NE(lastLineStarting(pong.output(), "pong: score "), "") << pong.output();
+        EXPECT_NE(lastLine(pong.output(), "pong: score "), "") << pong.output();
         EXPECT_TRUE(
-            std::regex_match(lastLineStarting(pong.output(), "netplay: "),
+            std::regex_match(lastLine(pong.output(), "netplay: "),
                              std::regex("netplay: \\d+ steps, \\d+ rollbacks, the deepest "
                                         "\\d+ steps, \\d+ steps waited, round trip \\d+ ms")))
             << pong.output();

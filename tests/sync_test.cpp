@@ -2,6 +2,7 @@
 // passes it, one whose steps read the clock is caught at its first step, one that saves no state
 // is told so, and pong and the platformer pass it while played with real keys
 // (tests/programs/sync_game.cpp, examples/pong, examples/platformer).
+#include "Pong.h"
 #include "Program.h"
 #include "Wait.h"
 #include "XClient.h"
@@ -54,15 +55,8 @@ TEST_F(SyncTest, PongPassesWhilePlayed) {
     XClient client(server->display());
     const WindowId window = client.waitForWindow(pong.pid(), 30s);
     client.focus(window);
-    // Where the ball is: the first white pixel, row by row; it moves every step.
-    const auto ball = [&] {
-        const Image picture = client.readPixels(window);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (picture.at(x, y) == Rgb{255, 255, 255})
-                    return y * picture.width() + x;
-        return -1;
-    };
+    // Where the ball is: it moves every step.
+    const auto ball = [&] { return pongBall(client.readPixels(window)); };
     // Each key held while the ball moves 30 times.
     for (const auto key : {XK_w, XK_Down, XK_s, XK_Up}) {
         client.keyDown(key);

@@ -7,6 +7,7 @@
 // programs one monitor on Xorg's dummy driver with two outputs (GetSystemMetrics(SM_CMONITORS)
 // is 1 where xrandr lists two, with or without its XRandR support).
 #include "Demo.h"
+#include "Pong.h"
 #include "Ports.h"
 #include "Trace.h"
 #include "Wait.h"
@@ -339,12 +340,6 @@ std::string replayedUnderWine(Wine& wine, XServer& server, const std::string& ga
     Program program(sandbox, server.environment(), launch);
     EXPECT_EQ(program.wait(120s), 0) << program.output() << program.errorOutput();
     return withUnixLineEnds(program.output());
-}
-
-// The last line of `output` that starts with `start`, without its line end.
-std::string lastLine(const std::string& output, const std::string& start) {
-    const std::size_t line = output.rfind(start);
-    return line == std::string::npos ? "" : output.substr(line, output.find('\n', line) - line);
 }
 
 // pong's attract mode's recording, made on Linux, replayed by pong.exe to its end: the same final
