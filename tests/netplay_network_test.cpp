@@ -39,7 +39,8 @@ constexpr long long mostStepsRunAgain = 8;
 // wrong.
 const WireWay roughWay{50, 10, 5};
 
-// pong's executable and its data folder, copied so that a test can change its settings.
+// pong's executable and its data folder, copied so that a test can change its settings. Its
+// attract mode would start after a fifth of a second without input, were it not off online.
 class PongCopy {
 public:
     explicit PongCopy(const nlohmann::json& settingsChanged = nlohmann::json::object()) {
@@ -48,6 +49,7 @@ public:
                               std::filesystem::copy_options::recursive);
         const std::filesystem::path settingsFile = _directory.path() / "data" / "pong.json";
         nlohmann::json settings = nlohmann::json::parse(readFile(settingsFile));
+        settings["attractSeconds"] = 0.2;
         settings.merge_patch(settingsChanged);
         writeFile(settingsFile, settings.dump());
     }
@@ -210,11 +212,12 @@ TEST_F(NetplayNetworkTest, APartitionThatHealsIsPlayedThrough) {
 }
 
 // The joiner killed while playing says nothing more: the host reports it silent after
-// "peerSilentSeconds" (3 by default) and ends on its final line.
+// "peerSilentSeconds" (3 by default) and ends on its final line. The host plays live and idle
+// all along, which offline would start the attract mode: online it has none.
 TEST_F(NetplayNetworkTest, APeerKilledIsReportedSilent) {
     ImpairedLink link;
     PongCopy pong;
-    const auto host = startHost(link, pong, {"--replay", hostRecording});
+    const auto host = startHost(link, pong, {});
     const auto joiner = startJoiner(link, pong, {"--replay", joinerRecording});
     waitForPlay(*host, *joiner);
     joiner->kill();
@@ -223,6 +226,8 @@ TEST_F(NetplayNetworkTest, APeerKilledIsReportedSilent) {
     EXPECT_EQ(host->wait(20s), 0) << host->output() << host->errorOutput();
     EXPECT_NE(lastLine(host->output(), "pong: score"), "") << host->output();
     EXPECT_EQ(host->timesPrinted("netplay: the peer has left"), 0u) << host->output();
+    EXPECT_EQ((host->output() + host->errorOutput()).find("attract mode"), std::string::npos)
+        << host->output() << host->errorOutput();
 }
 
 // The joiner records the game while its player stays idle and the host's recording plays the
