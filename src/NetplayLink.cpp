@@ -15,6 +15,8 @@ namespace {
 enum Channel : enet_uint8 { HANDSHAKE, INPUTS, CHANNELS };
 // The word a joiner connects with: this protocol, not another program's.
 const enet_uint32 CONNECT_WORD = 0x5a4e0001;
+// Beyond the largest packet of inputs (MOST_INPUTS_A_PACKET of them) and the handshake's.
+const std::size_t LARGEST_PACKET = 4096;
 // The waits of one service call.
 const enet_uint32 SERVICE_MILLISECONDS = 10;
 
@@ -45,7 +47,12 @@ ENetHost* makeHost(const int* port, std::size_t peers) {
     ENetAddress address{ENET_HOST_ANY, 0};
     if (port)
         address.port = static_cast<enet_uint16>(*port);
-    return enet_host_create(port ? &address : nullptr, peers, CHANNELS, 0, 0);
+    ENetHost* host = enet_host_create(port ? &address : nullptr, peers, CHANNELS, 0, 0);
+    // No packet of this protocol comes near this size; ENet would otherwise gather up to 32 MB
+    // of a peer's fragments into one.
+    if (host)
+        host->maximumPacketSize = LARGEST_PACKET;
+    return host;
 }
 
 // A peer is timed out by the session, not by ENet, which would otherwise drop one silent for a

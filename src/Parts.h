@@ -34,6 +34,12 @@ const int MOST_STEPS_RUN_AGAIN = 8;
 // own statics are made.
 Parts& parts();
 
+// Tells the audio part, in a game that has it, of the step about to run (Parts::soundsOfStep).
+inline void tellSoundsOfStep(long long step, bool again) {
+    if (parts().soundsOfStep)
+        parts().soundsOfStep(step, again);
+}
+
 // Why an image file cannot be read now, as the end of a reader's failure line, or null: the
 // images part must be linked and the library started (the game's window open).
 const char* whyNoImageFiles();

@@ -17,15 +17,6 @@
 
 namespace zarvo {
 
-namespace {
-
-void soundsOfStep(long long step, bool again) {
-    if (parts().soundsOfStep)
-        parts().soundsOfStep(step, again);
-}
-
-} // namespace
-
 struct ZarvoGame::SyncTest {
     struct Kept {
         GameState before;
@@ -226,23 +217,16 @@ void ZarvoGame::checkedStep() {
     sync.steps.push_back(std::move(kept));
     if (sync.steps.size() > sync.depth)
         sync.steps.erase(sync.steps.begin());
-    soundsOfStep(_steps, false);
-    step(stepSeconds());
-    ++_steps;
+    stepWith(*_stepInput, false);
     GameState after;
     saveAll(after);
 
     // Back to the oldest step kept, then each step kept again, its state after compared with the
     // one the step gave the first time: the state before the next step kept, or `after`.
-    const Input* liveInput = _stepInput;
     loadAll(sync.steps.front().before);
-    _steppingAgain = true;
     for (std::size_t i = 0; i < sync.steps.size() && !_syncTestFailed; ++i) {
         const long long number = _steps;
-        _stepInput = &sync.steps[i].input;
-        soundsOfStep(number, true);
-        step(stepSeconds());
-        ++_steps;
+        stepWith(sync.steps[i].input, true);
         GameState again;
         saveAll(again);
         const GameState& first = i + 1 < sync.steps.size() ? sync.steps[i + 1].before : after;
@@ -254,9 +238,18 @@ void ZarvoGame::checkedStep() {
                          " gives another state when run again (checksum " + checksums + ")");
         }
     }
-    soundsOfStep(-1, false);
+    tellSoundsOfStep(-1, false);
+}
+
+void ZarvoGame::stepWith(const Input& input, bool again) {
+    const Input* const before = _stepInput;
+    _stepInput = &input;
+    _steppingAgain = again;
+    tellSoundsOfStep(_steps, again);
+    step(stepSeconds());
+    ++_steps;
+    _stepInput = before;
     _steppingAgain = false;
-    _stepInput = liveInput;
 }
 
 void ZarvoGame::setUpNetplay(NetplaySetup setup) {
@@ -311,7 +304,15 @@ void ZarvoGame::frame() {
     _stepsDropped += gathered.ticks - due;
     if (_netplay)
         _netplay->runSteps(due);
-    for (int i = 0; i < due && !_quit && !_netplay; ++i) {
+    else
+        runSteps(due);
+    _window.beginRender();
+    draw();
+    _window.endRender();
+}
+
+void ZarvoGame::runSteps(int due) {
+    for (int i = 0; i < due && !_quit; ++i) {
         closeInputStep();
         if (!sessionBeforeStep())
             continue;
@@ -324,9 +325,6 @@ void ZarvoGame::frame() {
             _session->afterStep(*_liveInput, rebinding());
         ++_steps;
     }
-    _window.beginRender();
-    draw();
-    _window.endRender();
 }
 
 ZarvoGame::Gathered ZarvoGame::gatherEvents(bool waitForTick) {

@@ -255,9 +255,10 @@ private:
         _attractSteps = static_cast<long long>(attractSeconds * 60);
         // Online: "netplayInputDelay", in steps, and "peerSilentSeconds", the silence after which
         // the peer is lost.
-        _inputDelay = settings.contains("netplayInputDelay")
-                          ? static_cast<int>(readNumber(settings, "netplayInputDelay"))
-                          : NetplaySetup::DEFAULT_INPUT_DELAY;
+        _inputDelay =
+            settings.contains("netplayInputDelay")
+                ? readWholeNumber(settings, "netplayInputDelay", 0, NetplaySetup::MOST_INPUT_DELAY)
+                : NetplaySetup::DEFAULT_INPUT_DELAY;
         _silentSeconds = settings.contains("peerSilentSeconds")
                              ? readNumber(settings, "peerSilentSeconds")
                              : NetplaySetup{}.silentSeconds;
@@ -454,8 +455,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Pong pong;
-    if ((!options->host.empty() || !options->join.empty()) && !goOnline(pong, *options))
-        return 1;
+    // The files first, so that one that cannot be used is said before a peer is waited for.
     if (!options->record.empty()) {
         if (!pong.recordTo(options->record, GAME)) {
             std::fprintf(stderr, "pong: cannot record to %s: %s\n", options->record.c_str(),
@@ -476,6 +476,8 @@ int main(int argc, char** argv) {
         }
         pong.syncTesting();
     }
+    if ((!options->host.empty() || !options->join.empty()) && !goOnline(pong, *options))
+        return 1;
     const int status = pong.run();
     // A recording not written whole fails; the replay of one cut short has played what it had.
     if ((pong.recorded() || pong.replayed()) && !pong.sessionError().empty()) {

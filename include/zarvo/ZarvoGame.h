@@ -106,8 +106,8 @@ public:
     // over UDP (docs/engine.md, "Two players online"). hostNetplay waits on `port` for a peer
     // that plays `game` at `version`; joinNetplay joins the host at `address`:`port`. Each
     // returns once the two have agreed to play, false with sessionError when that failed or
-    // was refused. A replay given after it (replayFrom) stands in for the local player; a
-    // recording (recordTo) records both players. In a browser netplay fails: a page has no UDP.
+    // was refused. In a netplay game a replay (replayFrom) stands in for the local player;
+    // a recording (recordTo) records both players. In a browser netplay fails: a page has no UDP.
     bool hostNetplay(int port, const std::string& game, const std::string& version);
     bool joinNetplay(const std::string& address, int port, const std::string& game,
                      const std::string& version);
@@ -237,6 +237,10 @@ private:
     void endReplay(bool stopped);
     // The end of run: done, and the library's objects released.
     int finish();
+    // The steps due in a frame, each with the live input, or a replay's.
+    void runSteps(int due);
+    // The next step run with `input`; `again` for one run again, whose sound is held.
+    void stepWith(const Input& input, bool again);
     // One step run and run again (syncTest).
     void checkedStep();
     // The game's state and the engine's part of it; loadAll puts both back.

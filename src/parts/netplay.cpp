@@ -38,11 +38,6 @@ const double JOIN_SECONDS = 10;
 // The checksums kept to compare with the peer's.
 const std::size_t CHECKSUMS_KEPT = 64;
 
-void soundsOfStep(long long step, bool again) {
-    if (parts().soundsOfStep)
-        parts().soundsOfStep(step, again);
-}
-
 // The seed of seedRandom's `index`-th call in `step` (-1: init), the same on both peers.
 std::uint32_t sharedSeed(std::uint32_t seed, long long step, std::uint32_t index) {
     // SplitMix64's finaliser over the three.
@@ -176,8 +171,6 @@ bool NetplaySession::mayStart(ZarvoGame& game, int port) {
         game._sessionError = "a sync test runs";
     else if (game._netplay)
         game._sessionError = "a netplay game is set up already";
-    else if (game._session)
-        game._sessionError = "a session is recorded or replayed";
     else if (port < 1 || port > 65535)
         game._sessionError = "a port is 1 to 65535, not " + std::to_string(port);
     else
@@ -286,6 +279,7 @@ PlayerInput NetplaySession::sample() {
             source = &replay->input();
         } else {
             _game._session.reset();
+            _game.readStepsFrom(nullptr, std::nullopt);
             // The replay took the seeds back as it went.
             begin();
         }
@@ -354,19 +348,12 @@ void NetplaySession::runStep(long long step, bool again) {
     kept.before = GameState();
     _game.saveAll(kept.before);
     kept.remoteUsed = remoteInput(step);
-    const FrameInput input = stepInput(step, kept.remoteUsed);
-    _game._stepInput = &input;
-    _game._steppingAgain = again;
     _seedingStep = step;
     _seedsInStep = 0;
     _stepSeeds.clear();
-    soundsOfStep(step, again);
-    _game.step(ZarvoGame::stepSeconds());
-    ++_game._steps;
+    _game.stepWith(stepInput(step, kept.remoteUsed), again);
     kept.seeds = _stepSeeds;
     _seedingStep.reset();
-    _game._stepInput = _game._liveInput.get();
-    _game._steppingAgain = false;
     // The game ends after the first step that quits, once that step is final.
     if (_game._quit) {
         _game._quit = false;
@@ -390,7 +377,7 @@ void NetplaySession::runSteps(int ticks) {
         } else {
             ++_stepsWaited;
         }
-        soundsOfStep(-1, false);
+        tellSoundsOfStep(-1, false);
         confirm();
         send();
         if (_quitAt && *_quitAt < _confirmed)
